@@ -549,6 +549,7 @@ class DivertedControlPressOwnRunner : public DivertedControlPress {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
     agent_testing::TestObjectExtras extras;
+    extras.featureClasses = &agent_testing::featureTableWithButtons();
     extras.implementationMakers[QB1B04FeatureImplementation::kFeatureID] =
         QB1B04FeatureImplementation::maker({runner, nullptr, nullptr});
     return extras;
