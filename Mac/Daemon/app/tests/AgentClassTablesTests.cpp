@@ -169,9 +169,11 @@ TEST_F(AgentFeatureTableOnDevices, EverySupportedModelGetsTheListedClassOfEachIm
       EXPECT_EQ(implementation->className(), listed->second);
     }
     EXPECT_NE(std::find(made.begin(), made.end(), 0x0003), made.end());
-    for (const auto* row : assignments::registeredPerDeviceClasses())
-      if (row->acceptsModel(model.modelId))
+    for (const auto* row : assignments::registeredPerDeviceClasses()) {
+      if (row->acceptsModel(model.modelId)) {
         EXPECT_NE(std::find(made.begin(), made.end(), row->pseudoId), made.end()) << row->className;
+      }
+    }
     object->onDeviceRemoved();
   }
 }
