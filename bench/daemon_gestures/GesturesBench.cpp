@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/gestures/QB650xGesture_2FingerScroll.h"
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
@@ -49,11 +50,14 @@ void GestureReportToInjectedEvent(benchmark::State& state) {
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
   const input::PlainInjectorFactory injectors(*queue);
+  // The handlers post their keys through the device's action injector, as the agent's do.
+  QueuedActionInjector actionInjector(*queue);
   runloop::SerialQueue main("bench-main");
   Journal journal;
   journal.enabled = false;
   RecordingDevice device(main.loop(), journal);
   device.injectors = &injectors;
+  device.actionInjector = &actionInjector;
   FakeGestureFeature feature(journal);
   std::unique_ptr<QB6501GestureButton> button;
   main.sync([&] {
