@@ -29,6 +29,7 @@
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -101,8 +102,7 @@ class AccountSheetOnFakeAgent : public ::testing::Test, public AccountConversati
     // The sign-in onboarding has run: the account button goes to the session check.
     recordIntroductionAsRun(true);
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
-    link = std::make_unique<QBUIDaemonInterface>(
-        QBUIDaemonInterface::Context{&loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    link = windowLinkOn(loop, *paneBus, hostDefaults, folder.path());
     window = std::make_unique<AccountWindowOnScreen>(
         loop, hostDefaults,
         NoticeCatalogue::Surroundings{*link, *windowResources, recordedLinks.links, folder.path(), loop, controlTexts});

@@ -41,6 +41,7 @@
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -76,11 +77,8 @@ class CataloguePageOnFakeAgent : public ::testing::Test {
     players.chapters = [this] { return std::make_unique<FakePlayer>(playerLog); };
     bus = std::make_unique<ipc::testing::PrivateBus>();
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
-    ipc::DBusNotificationCenter::Options options;
-    options.address = bus->address();
-    paneNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);
-    link = std::make_unique<QBUIDaemonInterface>(
-        QBUIDaemonInterface::Context{&loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    paneNotifications = windowNotificationsOn(bus->address());
+    link = windowLinkOn(loop, *paneBus, hostDefaults, folder.path());
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address());
   }
   void TearDown() override {
