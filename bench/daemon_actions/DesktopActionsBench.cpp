@@ -70,7 +70,7 @@ void PressToDesktopCommand(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktop, injectors, texts, devices, loop};
-  const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
+  const QBActionRegistry registry = QBActionRegistry::builtIn();
   const QBActionClass& actionClass = *registry.actionClassForTask(task);
   desktop::Workspace& direct = *workspace;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
@@ -33,8 +33,8 @@ Largest largestModel() {
   const auto store = std::make_shared<agent_testing::TemporarySettingsStore>();
   for (const PerDeviceClassRow* row : assignments::registeredPerDeviceClasses()) {
     if (row->modelIds.empty()) continue;  // a class of a device type, not of models
-    auto device =
-        QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1, agent_testing::taskRegistryDeviceWiring(**store));
+    auto device = QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1,
+                                                    agent_testing::gestureTaskRegistryDeviceWiring(**store));
     auto implementation = std::make_unique<QBPerDeviceImplementation>(*device, *row);
     const auto defaults = implementation->defaultFeatureSettings(nullptr);
     const plist::Dictionary* preferences = defaults ? defaults->getDict("controlIDPreferences") : nullptr;

@@ -15,7 +15,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
@@ -67,7 +67,7 @@ struct Bench {
     return path.string();
   }
   QBDravikDevice::Pointer device(std::uint32_t unit, const plist::Dictionary& profiles) {
-    auto extras = agent_testing::taskRegistryWiring();
+    auto extras = agent_testing::gestureTaskWiring();
     extras.liveObjects = liveObjects;
     auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::testWiring(*settings, extras));
     agent_testing::storeDeviceSettings(

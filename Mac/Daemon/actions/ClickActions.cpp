@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/ClickActions.h"
 
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -141,15 +142,11 @@ void QBActionRightClick::executeActionWithData(const ActionContext& context, con
   context.injector.postMouseButton(Button::Right, false);
 }
 
-namespace {
-
-RegisterAction registrations[] = {
-    {actionClass<QBClickAction>(), 605},
-    {actionClass<QBAdvancedClickAction>(), 606},
-    {actionClass<QBCommandLeftClick>(), 1101},
-    {actionClass<QBActionMiddleClick>(), 614},
-    {actionClass<QBActionMiddleClick>(), 58},
-    {actionClass<QBActionRightClick>(), 152},
-};
-
-}  // namespace
+const ActionClassRows& clickActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBClickAction>(), 605},       {actionClass<QBAdvancedClickAction>(), 606},
+      {actionClass<QBCommandLeftClick>(), 1101}, {actionClass<QBActionMiddleClick>(), 614},
+      {actionClass<QBActionMiddleClick>(), 58},  {actionClass<QBActionRightClick>(), 152},
+  };
+  return rows;
+}

@@ -6,6 +6,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
@@ -100,31 +101,30 @@ void QBInputSourceCycleAction::executeActionWithData(const ActionContext& contex
   recordNoOp("QBInputSourceCycleAction", "InputSourceCycle");
 }
 
-namespace {
-
-RegisterAction registrations[] = {
-    {actionClass<QBMissionControlAction>(), 150},
-    {actionClass<QBMissionControlAction>(), 178},
-    {actionClass<QBAppExposeAction>(), 158},
-    {actionClass<QBShowDesktopAction>(), 67},
-    {actionClass<QBLaunchPadAction>(), 110},
-    {actionClass<QBLaunchPadAction>(), 151},
-    {actionClass<QBLaunchPadAction>(), 179},
-    {actionClass<QBDashboardAction>(), -100},
-    {actionClass<QBDashboardAction>(), 192},
-    {actionClass<QBNextDesktopAction>(), 603},
-    {actionClass<QBPreviousDesktopAction>(), 602},
-    {actionClass<QBTiltSwitchBetweenDesktopsAction>(), 702},
-    {actionClass<QBTiltSwitchBetweenPagesAction>(), 701},
-    {actionClass<QBBrowserBackAction>(), 59},
-    {actionClass<QBBrowserBackAction>(), 153},
-    {actionClass<QBBrowserForwardAction>(), 61},
-    {actionClass<QBNotificationCenterToggleAction>(), 613},
-    {actionClass<QBLookupAction>(), 160},
-    {actionClass<QBSmartZoomAction>(), 159},
-    {actionClass<QBFinderSearchWindowAction>(), 2001},
-    {actionClass<QBInputSourceCycleAction>(), 154},
-    {actionClass<QBInputSourceCycleAction>(), 186},
-};
-
-}  // namespace
+const ActionClassRows& desktopActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBMissionControlAction>(), 150},
+      {actionClass<QBMissionControlAction>(), 178},
+      {actionClass<QBAppExposeAction>(), 158},
+      {actionClass<QBShowDesktopAction>(), 67},
+      {actionClass<QBLaunchPadAction>(), 110},
+      {actionClass<QBLaunchPadAction>(), 151},
+      {actionClass<QBLaunchPadAction>(), 179},
+      {actionClass<QBDashboardAction>(), -100},
+      {actionClass<QBDashboardAction>(), 192},
+      {actionClass<QBNextDesktopAction>(), 603},
+      {actionClass<QBPreviousDesktopAction>(), 602},
+      {actionClass<QBTiltSwitchBetweenDesktopsAction>(), 702},
+      {actionClass<QBTiltSwitchBetweenPagesAction>(), 701},
+      {actionClass<QBBrowserBackAction>(), 59},
+      {actionClass<QBBrowserBackAction>(), 153},
+      {actionClass<QBBrowserForwardAction>(), 61},
+      {actionClass<QBNotificationCenterToggleAction>(), 613},
+      {actionClass<QBLookupAction>(), 160},
+      {actionClass<QBSmartZoomAction>(), 159},
+      {actionClass<QBFinderSearchWindowAction>(), 2001},
+      {actionClass<QBInputSourceCycleAction>(), 154},
+      {actionClass<QBInputSourceCycleAction>(), 186},
+  };
+  return rows;
+}

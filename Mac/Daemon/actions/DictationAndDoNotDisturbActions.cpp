@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/DictationAndDoNotDisturbActions.h"
 
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -15,9 +16,10 @@ void QBDoNotDisturbAction::executeAction(const ActionPlatform& platform) {
   recordNoOp("QBDoNotDisturbAction", "DoNotDisturb");
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBDictationAction>(), 216},
-    {actionClass<QBDoNotDisturbAction>(), 242},
-};
-}  // namespace
+const ActionClassRows& dictationAndDoNotDisturbActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBDictationAction>(), 216},
+      {actionClass<QBDoNotDisturbAction>(), 242},
+  };
+  return rows;
+}

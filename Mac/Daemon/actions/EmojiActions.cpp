@@ -6,6 +6,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
@@ -119,13 +120,19 @@ void QBEmojiAction::executeActionWithData(const ActionContext& context, const As
   postChordOrRecordNoOp(context.injector, context.chords, 221, "QBEmojiAction", "EmojiPicker");
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBEmojiDaemonAction>(), 627},       {actionClass<QBEmojiDaemonAction>(), 217},
-    {actionClass<QBEmojiDaemonAction>(), 218},       {actionClass<QBEmojiDaemonAction>(), 219},
-    {actionClass<QBEmojiDaemonAction>(), 220},       {actionClass<QBWeChatEmojiDaemonAction>(), 628},
-    {actionClass<QBWeChatEmojiDaemonAction>(), 629}, {actionClass<QBWeChatEmojiDaemonAction>(), 630},
-    {actionClass<QBWeChatEmojiDaemonAction>(), 631}, {actionClass<QBWeChatEmojiDaemonAction>(), 632},
-    {actionClass<QBEmojiAction>(), 221},
-};
-}  // namespace
+const ActionClassRows& emojiActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBEmojiDaemonAction>(), 627},
+      {actionClass<QBEmojiDaemonAction>(), 217},
+      {actionClass<QBEmojiDaemonAction>(), 218},
+      {actionClass<QBEmojiDaemonAction>(), 219},
+      {actionClass<QBEmojiDaemonAction>(), 220},
+      {actionClass<QBWeChatEmojiDaemonAction>(), 628},
+      {actionClass<QBWeChatEmojiDaemonAction>(), 629},
+      {actionClass<QBWeChatEmojiDaemonAction>(), 630},
+      {actionClass<QBWeChatEmojiDaemonAction>(), 631},
+      {actionClass<QBWeChatEmojiDaemonAction>(), 632},
+      {actionClass<QBEmojiAction>(), 221},
+  };
+  return rows;
+}

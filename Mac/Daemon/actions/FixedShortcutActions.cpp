@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/FixedShortcutActions.h"
 
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -29,34 +30,33 @@ AssignmentData QBStandardKeyAction<ChordId>::defaultAssignmentDataForTask(std::i
   return plist::Value::dict({{"name", standardKeyName(ChordId)}, {"path", ""}});
 }
 
-namespace {
-
-RegisterAction registrations[] = {
-    {actionClass<QBActionCut>(), 802},
-    {actionClass<QBActionCopy>(), 801},
-    {actionClass<QBActionPaste>(), 803},
-    {actionClass<QBActionUndo>(), 804},
-    {actionClass<QBActionUndo>(), 810},
-    {actionClass<QBActionRedo>(), 805},
-    {actionClass<QBActionMicrosoftRedo>(), 809},
-    {actionClass<QBActionSave>(), 900},
-    {actionClass<QBActionPrint>(), 910},
-    {actionClass<QBActionCloseTab>(), 911},
-    {actionClass<QBActionNewTab>(), 912},
-    {actionClass<QBActionNew>(), 913},
-    {actionClass<QBNextTab>(), 914},
-    {actionClass<QBPreviousTab>(), 915},
-    {actionClass<QBReload>(), 920},
-    {actionClass<QBReopenClosedTab>(), 1100},
-    {actionClass<QBActionPageUp>(), 807},
-    {actionClass<QBActionPageDown>(), 806},
-    {actionClass<QBDeleteAction>(), 236},
-    {actionClass<QBHomeAction>(), 237},
-    {actionClass<QBEndAction>(), 238},
-    {actionClass<QBPageUpAction>(), 239},
-    {actionClass<QBPageDownAction>(), 240},
-    {actionClass<QBSpotlightSearchWindowAction>(), 45},
-    {actionClass<QBSpotlightSearchWindowAction>(), 177},
-};
-
-}  // namespace
+const ActionClassRows& fixedShortcutActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBActionCut>(), 802},
+      {actionClass<QBActionCopy>(), 801},
+      {actionClass<QBActionPaste>(), 803},
+      {actionClass<QBActionUndo>(), 804},
+      {actionClass<QBActionUndo>(), 810},
+      {actionClass<QBActionRedo>(), 805},
+      {actionClass<QBActionMicrosoftRedo>(), 809},
+      {actionClass<QBActionSave>(), 900},
+      {actionClass<QBActionPrint>(), 910},
+      {actionClass<QBActionCloseTab>(), 911},
+      {actionClass<QBActionNewTab>(), 912},
+      {actionClass<QBActionNew>(), 913},
+      {actionClass<QBNextTab>(), 914},
+      {actionClass<QBPreviousTab>(), 915},
+      {actionClass<QBReload>(), 920},
+      {actionClass<QBReopenClosedTab>(), 1100},
+      {actionClass<QBActionPageUp>(), 807},
+      {actionClass<QBActionPageDown>(), 806},
+      {actionClass<QBDeleteAction>(), 236},
+      {actionClass<QBHomeAction>(), 237},
+      {actionClass<QBEndAction>(), 238},
+      {actionClass<QBPageUpAction>(), 239},
+      {actionClass<QBPageDownAction>(), 240},
+      {actionClass<QBSpotlightSearchWindowAction>(), 45},
+      {actionClass<QBSpotlightSearchWindowAction>(), 177},
+  };
+  return rows;
+}

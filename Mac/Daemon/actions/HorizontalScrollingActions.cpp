@@ -6,6 +6,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
 namespace {
@@ -66,9 +67,10 @@ void QBTiltHorizontalScrollingAction::stop() {
   wheelMouseHandler_.reset();
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBLeftHorizontalScrollingAction>(), 63},
-    {actionClass<QBRightHorizontalScrollingAction>(), 64},
-};
-}  // namespace
+const ActionClassRows& horizontalScrollingActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBLeftHorizontalScrollingAction>(), 63},
+      {actionClass<QBRightHorizontalScrollingAction>(), 64},
+  };
+  return rows;
+}

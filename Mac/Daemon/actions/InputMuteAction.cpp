@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/InputMuteAction.h"
 
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/MicrophoneMuting.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -10,6 +11,9 @@ void QBInputMuteAction::executeActionWithData(const ActionContext& context, cons
   context.microphones.toggle(device && device->isMuteMicrophoneNotificationEnabled());
 }
 
-namespace {
-RegisterAction registration(actionClass<QBInputMuteAction>(), 241);
+const ActionClassRows& inputMuteActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBInputMuteAction>(), 241},
+  };
+  return rows;
 }

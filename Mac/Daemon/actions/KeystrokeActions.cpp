@@ -8,6 +8,7 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/AssignmentDataReading.h"
 #include "Mac/Daemon/actions/AppleScriptRunner.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
@@ -121,14 +122,11 @@ void QBModifiersAction::executeActionKeyPressWithData(const AssignmentData& data
   AppleScriptRunner::PostModifiersPostUp(injector(), modifiers_, !pressed);
 }
 
-namespace {
-
-RegisterAction registrations[] = {
-    {actionClass<QBKeystrokeAction>(), 73},
-    {actionClass<QBMinimizeAction>(), 611},
-    {actionClass<QBFullScreenAction>(), 612},
-    {actionClass<QBMaximizeAction>(), 625},
-    {actionClass<QBModifiersAction>(), 604},
-};
-
-}  // namespace
+const ActionClassRows& keystrokeActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBKeystrokeAction>(), 73},   {actionClass<QBMinimizeAction>(), 611},
+      {actionClass<QBFullScreenAction>(), 612}, {actionClass<QBMaximizeAction>(), 625},
+      {actionClass<QBModifiersAction>(), 604},
+  };
+  return rows;
+}

@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/LaunchBrivelAction.h"
 
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -20,6 +21,9 @@ void QBLaunchBrivelAction::executeActionWithData(const ActionContext& context, c
   launchSettingsWindowForModelId(*context.platform.launcher, device->modelId());
 }
 
-namespace {
-RegisterAction registration(actionClass<QBLaunchBrivelAction>(), 626);
+const ActionClassRows& launchBrivelActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBLaunchBrivelAction>(), 626},
+  };
+  return rows;
 }

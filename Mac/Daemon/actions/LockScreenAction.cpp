@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/LockScreenAction.h"
 
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -23,6 +24,9 @@ void QBLockScreenAction::executeActionWithData(const ActionContext& context, con
   corv::trace(kTag, 2, "screen is Locked");
 }
 
-namespace {
-RegisterAction registration(actionClass<QBLockScreenAction>(), 68);
+const ActionClassRows& lockScreenActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBLockScreenAction>(), 68},
+  };
+  return rows;
 }

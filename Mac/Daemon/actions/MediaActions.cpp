@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/MediaActions.h"
 
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -38,17 +39,16 @@ void QBPlayPauseAction::executeActionWithData(const ActionContext& context, cons
   context.injector.postAuxKey(kPlay);
 }
 
-namespace {
-
-RegisterAction registrations[] = {
-    {actionClass<QBVolumeControlUpAction>(), 1},
-    {actionClass<QBVolumeControlDownAction>(), 2},
-    {actionClass<QBMuteAction>(), 3},
-    {actionClass<QBPlayPauseAction>(), 4},
-    {actionClass<QBPreviousNextControlUpAction>(), 5},
-    {actionClass<QBPreviousNextControlDownAction>(), 6},
-    {actionClass<QBBrightnessControlDownAction>(), 111},
-    {actionClass<QBBrightnessControlUpAction>(), 112},
-};
-
-}  // namespace
+const ActionClassRows& mediaActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBVolumeControlUpAction>(), 1},
+      {actionClass<QBVolumeControlDownAction>(), 2},
+      {actionClass<QBMuteAction>(), 3},
+      {actionClass<QBPlayPauseAction>(), 4},
+      {actionClass<QBPreviousNextControlUpAction>(), 5},
+      {actionClass<QBPreviousNextControlDownAction>(), 6},
+      {actionClass<QBBrightnessControlDownAction>(), 111},
+      {actionClass<QBBrightnessControlUpAction>(), 112},
+  };
+  return rows;
+}

@@ -10,6 +10,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ApplicationLookup.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
 namespace fs = std::filesystem;
@@ -181,14 +182,11 @@ bool launchSettingsWindowWithArguments(desktop::Launcher& launcher, const char* 
   return launchEntry(launcher, *entry, arguments);
 }
 
-namespace {
-
-RegisterAction registrations[] = {
-    {actionClass<QBOpenApplicationAction>(), 607},
-    {actionClass<QBOpenCalculatorAction>(), 10},
-    {actionClass<QBOpenFileAction>(), 69},
-    {actionClass<QBOpenFolderAction>(), 70},
-    {actionClass<QBOpenWebpageAction>(), 71},
-};
-
-}  // namespace
+const ActionClassRows& openActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBOpenApplicationAction>(), 607}, {actionClass<QBOpenCalculatorAction>(), 10},
+      {actionClass<QBOpenFileAction>(), 69},         {actionClass<QBOpenFolderAction>(), 70},
+      {actionClass<QBOpenWebpageAction>(), 71},
+  };
+  return rows;
+}

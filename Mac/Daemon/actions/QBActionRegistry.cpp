@@ -2,26 +2,20 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
-namespace {
-
-// The table of action classes: the static RegisterAction entries of the action files, in
-// the order they ran (before main()). A table of classes, filled once and read only after.
-using ClassTable = std::vector<std::pair<const QBActionClass*, std::int32_t>>;
-ClassTable& registeredClasses() {
-  static auto* table = new ClassTable();  // lives until the process ends
-  return *table;
+ActionClassRows joinedRows(std::initializer_list<const ActionClassRows*> tables) {
+  ActionClassRows all;
+  for (const ActionClassRows* table : tables) all.insert(all.end(), table->begin(), table->end());
+  return all;
 }
 
-}  // namespace
-
-QBActionRegistry QBActionRegistry::ofRegisteredClasses() {
+QBActionRegistry QBActionRegistry::ofTables(std::initializer_list<const ActionClassRows*> tables) {
   QBActionRegistry registry;
-  // Quietly, as the entries went in before main.
-  for (const auto& [actionClass, taskId] : registeredClasses()) registry.classDict_[taskId] = actionClass;
+  // Quietly: the tables are the program's own, not something a caller adds.
+  for (const ActionClassRows* table : tables)
+    for (const auto& row : *table) registry.classDict_[row.taskId] = &row.actionClass.get();
   return registry;
 }
 
@@ -42,8 +36,4 @@ std::vector<std::int32_t> QBActionRegistry::registeredTasks() const {
   for (const auto& [taskId, actionClass] : classDict_) tasks.push_back(taskId);
   std::sort(tasks.begin(), tasks.end());
   return tasks;
-}
-
-RegisterAction::RegisterAction(const QBActionClass& actionClass, std::int32_t taskId) {
-  registeredClasses().emplace_back(&actionClass, taskId);
 }

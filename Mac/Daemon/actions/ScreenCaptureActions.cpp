@@ -18,6 +18,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
 namespace {
@@ -215,9 +216,10 @@ void QBPrintScreen2Action::executeActionWithData(const ActionContext& context, c
   captureWithData(context.platform, context.texts, data.asDict() ? data : defaultAssignmentDataForTask(223));
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBScreenCaptureAction>(), 155},
-    {actionClass<QBPrintScreen2Action>(), 223},
-};
-}  // namespace
+const ActionClassRows& screenCaptureActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBScreenCaptureAction>(), 155},
+      {actionClass<QBPrintScreen2Action>(), 223},
+  };
+  return rows;
+}

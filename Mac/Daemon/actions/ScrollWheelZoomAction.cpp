@@ -6,6 +6,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/AppleScriptRunner.h"
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -150,6 +151,9 @@ void QBScrollWheelZoomAction::onWheelMovementDeltaVDeltaH(int deltaV, int deltaH
   onWheelMovementPeriodDeltaVDeltaH(false, 1, deltaV, deltaH);
 }
 
-namespace {
-RegisterAction registration(actionClass<QBScrollWheelZoomAction>(), 50);
-}  // namespace
+const ActionClassRows& scrollWheelZoomActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBScrollWheelZoomAction>(), 50},
+  };
+  return rows;
+}

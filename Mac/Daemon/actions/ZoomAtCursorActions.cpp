@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/ZoomAtCursorActions.h"
 
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/AppleScriptRunner.h"
@@ -18,9 +19,10 @@ void QBZoomInOutAtCursorAction::zoomKeyPress(bool pressed, std::int32_t controlI
   AppleScriptRunner::PostModifiersPostUp(injector(), {kControlUsage}, true);
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBZoomInAtCursorAction>(), 617},
-    {actionClass<QBZoomOutAtCursorAction>(), 618},
-};
-}  // namespace
+const ActionClassRows& zoomAtCursorActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBZoomInAtCursorAction>(), 617},
+      {actionClass<QBZoomOutAtCursorAction>(), 618},
+  };
+  return rows;
+}

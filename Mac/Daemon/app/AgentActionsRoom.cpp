@@ -1,5 +1,6 @@
 #include "Mac/Daemon/app/AgentActionsRoom.h"
 
+#include "Mac/Daemon/app/AgentActionClasses.h"
 #include "Mac/Daemon/app/AgentCore.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Mac/Daemon/app/AgentInputRoom.h"
@@ -22,7 +23,7 @@ AgentActionsRoom::AgentActionsRoom(AgentCore& core, AgentInputRoom& input, Agent
               core.texts,
               *core.liveObjects,
               core.loop},
-      actionRegistry(QBActionRegistry::ofRegisteredClasses()),
+      actionRegistry(agentActionRegistry()),
       taskRunner(actionRegistry, actions),
       legacyInjections(actionRegistry, actions),
       actionServices(std::make_shared<AgentActionServices>(microphoneMute, actionRegistry)) {}

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Daemon/gestures/GestureButtonActions.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Platform/runloop/RunLoop.h"
@@ -394,8 +395,9 @@ void FnKeyLink::onDravikDeviceDisconnected(const plist::Dictionary& userInfo) {
   stopCurrentFnGesture();
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBFnKeyAction>(), 129},
-};
-}  // namespace
+const ActionClassRows& fnKeyActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBFnKeyAction>(), 129},
+  };
+  return rows;
+}

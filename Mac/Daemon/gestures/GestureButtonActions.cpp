@@ -1,5 +1,6 @@
 #include "Mac/Daemon/gestures/GestureButtonActions.h"
 
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
@@ -112,9 +113,10 @@ void QBPanHandlerAction::onRawX(std::int32_t x, std::int32_t y) {
       0, static_cast<unsigned>(ctrlID_), 2, 1, x, -y, 0, 0, panData());
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBGestureButtonAction>(), 156},
-    {actionClass<QBPanHandlerAction>(), 623},
-};
-}  // namespace
+const ActionClassRows& gestureButtonActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBGestureButtonAction>(), 156},
+      {actionClass<QBPanHandlerAction>(), 623},
+  };
+  return rows;
+}

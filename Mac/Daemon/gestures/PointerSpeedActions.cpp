@@ -1,5 +1,6 @@
 #include "Mac/Daemon/gestures/PointerSpeedActions.h"
 
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Common/Settings/PointerSpeedDefault.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -168,10 +169,11 @@ void QBPrecisionModeAction::executeActionWithData(const AssignmentData& data, QB
   if (auto gestureDevice = gestureDeviceFor(device)) switchPointerSpeed(*gestureDevice, data, controlId, true);
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBMouseSensitivityAction>(), 601},
-    {actionClass<QBPivexModeAction>(), 157},
-    {actionClass<QBPrecisionModeAction>(), 196},
-};
-}  // namespace
+const ActionClassRows& pointerSpeedActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBMouseSensitivityAction>(), 601},
+      {actionClass<QBPivexModeAction>(), 157},
+      {actionClass<QBPrecisionModeAction>(), 196},
+  };
+  return rows;
+}

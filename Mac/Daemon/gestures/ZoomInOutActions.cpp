@@ -6,6 +6,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/ZoomFactorRange.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
@@ -88,9 +89,10 @@ void QBZoomInOutAction::endGesture() {
   photoshopZoomHandler_.reset();
 }
 
-namespace {
-RegisterAction registrations[] = {
-    {actionClass<QBZoomInAction>(), 621},
-    {actionClass<QBZoomOutAction>(), 622},
-};
-}  // namespace
+const ActionClassRows& zoomInOutActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<QBZoomInAction>(), 621},
+      {actionClass<QBZoomOutAction>(), 622},
+  };
+  return rows;
+}

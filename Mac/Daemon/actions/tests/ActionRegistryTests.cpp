@@ -13,6 +13,7 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
@@ -92,19 +93,30 @@ constexpr std::int32_t kStatelessTask = -7001;
 constexpr std::int32_t kStatefulTask = -7002;
 constexpr std::int32_t kReplacedTask = -7003;
 
-// Registered before main, like the agent's own actions.
-RegisterAction registerStateless(actionClass<TestStatelessAction>(), kStatelessTask);
-RegisterAction registerStateful(actionClass<TestStatefulAction>(), kStatefulTask);
-RegisterAction registerFirst(actionClass<TestStatelessAction>(), kReplacedTask);
-RegisterAction registerSecond(actionClass<TestStatefulSubclass>(), kReplacedTask);
+// A table of the test's own after the room's, as the agent joins the rooms' tables.
+const ActionClassRows& testActionClasses() {
+  static const ActionClassRows rows = {
+      {actionClass<TestStatelessAction>(), kStatelessTask},
+      {actionClass<TestStatefulAction>(), kStatefulTask},
+      {actionClass<TestStatelessAction>(), kReplacedTask},
+      {actionClass<TestStatefulSubclass>(), kReplacedTask},
+  };
+  return rows;
+}
+
+const QBActionRegistry& testActions() {
+  static const QBActionRegistry registry = QBActionRegistry::ofTables({&builtInActionClasses(), &testActionClasses()});
+  return registry;
+}
 
 const QBActionClass& lookUp(std::int32_t taskId) {
-  const QBActionClass* found = agent_testing::registeredActions().actionClassForTask(taskId);
+  const QBActionClass* found = testActions().actionClassForTask(taskId);
   if (!found) throw std::runtime_error("no class for task " + std::to_string(taskId));
   return *found;
 }
 
-TEST(ActionRegistry, StaticRegistrationsAreThereBeforeMainAndTheLaterOneWins) {
+TEST(ActionRegistry, TheTablesRowsAreThereAndTheLaterOneWins) {
+  EXPECT_NE(testActions().actionClassForTask(73), nullptr) << "the room's own table";
   EXPECT_EQ(lookUp(kStatelessTask).name(), "TestStatelessAction");
   EXPECT_EQ(lookUp(kStatefulTask).name(), "TestStatefulAction");
   EXPECT_EQ(lookUp(kReplacedTask).name(), "TestStatefulSubclass");
@@ -120,8 +132,9 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   own.registerActionClassForTask(actionClass<TestStatefulSubclass>(), kOwnTask);
   own.registerActionClassForTask(actionClass<TestStatelessAction>(), kStatefulTask);
   EXPECT_EQ(own.registeredTasks(), (std::vector<std::int32_t>{kOwnTask, kStatefulTask}));
-  EXPECT_EQ(QBActionRegistry::ofRegisteredClasses().actionClassForTask(kOwnTask), nullptr);
-  EXPECT_EQ(agent_testing::registeredActions().actionClassForTask(kStatefulTask), &actionClass<TestStatefulAction>());
+  EXPECT_EQ(QBActionRegistry::builtIn().actionClassForTask(kOwnTask), nullptr);
+  EXPECT_EQ(QBActionRegistry::builtIn().actionClassForTask(kStatefulTask), nullptr);
+  EXPECT_EQ(testActions().actionClassForTask(kStatefulTask), &actionClass<TestStatefulAction>());
 
   const ActionPlatform actionPlatform;
   input::UnavailableOutput nowhere{"a test's own action context"};

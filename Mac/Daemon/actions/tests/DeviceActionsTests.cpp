@@ -11,7 +11,7 @@
 
 #include "Mac/Daemon/actions/tests/ActionRig.h"
 #include "Mac/Daemon/devices/LiveDeviceObjects.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/DeviceTaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
@@ -69,7 +69,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
                          wheels, desktop, injectors, texts, devices, mainLoop};
   }
   const ActionContext actions = contextWith(*liveObjects);
-  const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
+  const RegistryTaskRunner runner{agent_testing::actionsWithDeviceActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x6B015, 7, wiring());
 
  private:
@@ -103,7 +103,8 @@ TEST_F(DeviceActions, LockReleasesHeldModifiersOfItsContextsDevicesBeforeTheSess
     injector.lines.clear();
 
     // Pressed on another device (this one ignores a second control while one is held).
-    agent_testing::registeredActions().actionClassForTask(68)->executeActionWithData(*row.context, {}, nullptr, 0x56);
+    agent_testing::actionsWithDeviceActions().actionClassForTask(68)->executeActionWithData(*row.context, {}, nullptr,
+                                                                                            0x56);
     ASSERT_FALSE(injector.lines.empty());
     EXPECT_EQ(injector.lines.back(), "session locked");
     EXPECT_EQ(injector.lines.size() >= 2u, row.released);

@@ -16,7 +16,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/DeviceTaskRegistryWiring.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/input/DesktopCommands.h"
@@ -80,7 +80,7 @@ TEST_F(HorizontalScrolling, OneStepEvery11msWhileHeldAndNoneAfter) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.task) + " held " + std::to_string(row.held.count()) + " ms");
     posts.clear();
-    auto action = agent_testing::registeredActions().actionClassForTask(row.task)->newAction(actions);
+    auto action = agent_testing::actionsWithDeviceActions().actionClassForTask(row.task)->newAction(actions);
     action->executeActionKeyPressWithData(plist::Value::dict({{"horizontalScrollingSpeed", 35}}), nullptr, true,
                                           0x5B);
     loop.advance(row.held);
@@ -96,14 +96,15 @@ TEST_F(HorizontalScrolling, OneStepEvery11msWhileHeldAndNoneAfter) {
 }
 
 TEST_F(HorizontalScrolling, ClassesAndDefaultData) {
-  const QBActionClass* left = agent_testing::registeredActions().actionClassForTask(63);
+  const QBActionClass* left = agent_testing::actionsWithDeviceActions().actionClassForTask(63);
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(left->name(), "QBLeftHorizontalScrollingAction");
   EXPECT_FALSE(left->isStateLess());
   EXPECT_FALSE(left->canAutoRepeat());
   EXPECT_EQ(left->defaultAssignmentDataForTask(63),
             plist::Value::dict({{"name", "horizontalScrolling"}, {"horizontalScrollingSpeed", 35}}));
-  EXPECT_EQ(agent_testing::registeredActions().actionClassForTask(64)->name(), "QBRightHorizontalScrollingAction");
+  EXPECT_EQ(agent_testing::actionsWithDeviceActions().actionClassForTask(64)->name(),
+            "QBRightHorizontalScrollingAction");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/DeviceTaskRegistryWiring.h"
 #include "Platform/audio/FakeAudioSystem.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -246,7 +246,7 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop, injectors,
                               texts, devices, loop};
-  const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
+  const QBActionClass* task = agent_testing::actionsWithDeviceActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());
   EXPECT_TRUE(task->canAutoRepeat());

@@ -22,7 +22,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/ScreenCaptureActions.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/DeviceTaskRegistryWiring.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/clipboard/MemoryClipboard.h"
@@ -55,7 +55,8 @@ class ScreenCapture : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
   void press(std::int32_t task, const AssignmentData& data) {
-    agent_testing::registeredActions().actionClassForTask(task)->executeActionWithData(actions, data, nullptr, 0x53);
+    agent_testing::actionsWithDeviceActions().actionClassForTask(task)->executeActionWithData(actions, data, nullptr,
+                                                                                              0x53);
   }
   // The service's picture, answered to the oldest request.
   void answerWithPicture() {

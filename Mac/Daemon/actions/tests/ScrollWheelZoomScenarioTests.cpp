@@ -18,7 +18,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/ScrollWheelZoomAction.h"
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/DeviceTaskRegistryWiring.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
@@ -67,7 +67,7 @@ input::QBInjectorFactory recordingInjectors(input::OutputQueue& queue, std::shar
 
 class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::deviceTaskRegistryWiring(); }
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -104,7 +104,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
         << "the wheel's report reached neither the wheel's handler nor the action";
   }
   void press() {
-    action = agent_testing::registeredActions().actionClassForTask(50)->newAction(actions);
+    action = agent_testing::actionsWithDeviceActions().actionClassForTask(50)->newAction(actions);
     action->executeActionKeyPressWithData({}, connected.get(), true, 0xC4);
   }
   void release() {

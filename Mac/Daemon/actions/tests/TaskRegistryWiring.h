@@ -22,10 +22,10 @@
 
 namespace agent_testing {
 
-// The registry of the action classes the test program links, made once as the agent's
-// composition makes its own.
+// The registry of the actions' own classes (a test of the rooms above makes one with theirs
+// or its own), made once as the agent's composition makes its own.
 inline const QBActionRegistry& registeredActions() {
-  static const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
+  static const QBActionRegistry registry = QBActionRegistry::builtIn();
   return registry;
 }
 
@@ -37,25 +37,31 @@ inline agent_testing::TestObjectExtras taskRegistryWiring(const RegistryTaskRunn
   return extras;
 }
 
-// The tasks of the registry with the agent's kind of injector, GNOME's chords, no desktop
-// layer, wheel outputs of the agent's kind and the injector factory a test hands (which must
-// outlive them; the injector posts to its queue), as taskRegistryWiring() runs them with
-// plain injectors.
+// The tasks of the registry (which must outlive them; by default registeredActions()) with
+// the agent's kind of injector, GNOME's chords, no desktop layer, wheel outputs of the
+// agent's kind and the injector factory a test hands (which must outlive them; the injector
+// posts to its queue), as taskRegistryWiring() runs them with plain injectors.
 struct RegistryTasks {
-  explicit RegistryTasks(const input::QBInjectorFactory& injectors)
-      : context(injectors), runner(registeredActions(), context.actions) {}
+  explicit RegistryTasks(const input::QBInjectorFactory& injectors,
+                         const QBActionRegistry& registry = registeredActions())
+      : context(injectors), runner(registry, context.actions) {}
   TestObjectExtras wiring() const { return taskRegistryWiring(runner); }
 
   TestActionContext<QueuedActionInjector, TestWheelServices> context;
   const RegistryTaskRunner runner;
 };
 
-// For tests that do not look at the synthetic input: the tasks' output reaches nothing, as
-// in an agent without /dev/uinput.
-inline agent_testing::TestObjectExtras taskRegistryWiring() {
+// For tests that do not look at the synthetic input: injectors whose output reaches
+// nothing, as in an agent without /dev/uinput.
+inline const input::QBInjectorFactory& nowhereInjectors() {
   static input::UnavailableOutput nowhere("tasks of a test that does not look at their output");
   static const input::PlainInjectorFactory injectors(nowhere.queue());
-  static const RegistryTasks tasks(injectors);
+  return injectors;
+}
+
+// The tasks of registeredActions() posting nowhere.
+inline agent_testing::TestObjectExtras taskRegistryWiring() {
+  static const RegistryTasks tasks(nowhereInjectors());
   return tasks.wiring();
 }
 

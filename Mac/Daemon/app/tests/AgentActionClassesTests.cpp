@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
+#include "Mac/Daemon/app/AgentActionClasses.h"
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 
 namespace {
 
@@ -172,10 +176,8 @@ const ActionRow kActionClasses[] = {
     {2001, "QBFinderSearchWindowAction"},
 };
 
-QBActionRegistry agentActionRegistry() { return QBActionRegistry::ofRegisteredClasses(); }
-
 TEST(AgentActionClasses, TheRegistryHoldsEachTaskWithItsClass) {
-  const QBActionRegistry registry = agentActionRegistry();
+  const QBActionRegistry registry = agent::agentActionRegistry();
   std::vector<std::int32_t> expectedTasks;
   for (const auto& row : kActionClasses) {
     expectedTasks.push_back(row.taskId);
@@ -184,6 +186,15 @@ TEST(AgentActionClasses, TheRegistryHoldsEachTaskWithItsClass) {
     EXPECT_EQ(std::string(actionClass->name()), row.className) << "task " << row.taskId;
   }
   EXPECT_EQ(registry.registeredTasks(), expectedTasks);
+}
+
+// Each task is in one library's table once: no row hides another, whatever the order the
+// tables are joined in.
+TEST(AgentActionClasses, NoRowOfTheLibrariesTablesTakesAnotherRowsTask) {
+  const ActionClassRows rows = joinedRows({&builtInActionClasses(), &deviceActionClasses(), &gestureActionClasses()});
+  std::set<std::int32_t> tasks;
+  for (const auto& row : rows) EXPECT_TRUE(tasks.insert(row.taskId).second) << "task " << row.taskId;
+  EXPECT_EQ(rows.size(), std::size(kActionClasses));
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ TEST(PerDeviceDefaults, KeysAreLowerCaseHexWithAtLeastTwoDigits) {
                                                 static_cast<std::int32_t>(c.id)}},
                               .fnGroup = {{c.id, 0}}};
     const agent_testing::TemporarySettingsStore settings;
-    auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryDeviceWiring(*settings));
+    auto device =
+        QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::gestureTaskRegistryDeviceWiring(*settings));
     auto defaults = DeviceDefaultsBuilder(device.get()).defaultSettings(table);
     EXPECT_TRUE(defaults.getDict("ControlIDToGestureSettingsControlID")->contains(c.key)) << c.key;
     const plist::Dictionary* control = defaults.getDict("controlIDPreferences")->getDict(c.key);
@@ -237,7 +238,8 @@ TEST(PerDeviceDefaults, KeysAreLowerCaseHexWithAtLeastTwoDigits) {
 
 TEST(PerDeviceDefaults, GestureSettingsEntriesOfferTheSetsInOrder) {
   const agent_testing::TemporarySettingsStore settings;
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryDeviceWiring(*settings));
+  auto device =
+      QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::gestureTaskRegistryDeviceWiring(*settings));
   const DeviceDefaultsBuilder builder(device.get());
   const struct {
     GestureVariant variant;
@@ -549,7 +551,8 @@ TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(className) + ": " + c.what);
       const agent_testing::TemporarySettingsStore settings;
-      auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryDeviceWiring(*settings));
+      auto device =
+          QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::gestureTaskRegistryDeviceWiring(*settings));
       RecordingLampMouse mouse(*device, registeredRow(className));
       mouse.postSetupDevicePidDictContext({}, c.settings, 1);
       mouse.postSetupDevicePidDictContext({}, c.settings, 1);
@@ -558,7 +561,8 @@ TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
   }
   // Without an LED-control implementation nothing happens.
   const agent_testing::TemporarySettingsStore settings;
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryDeviceWiring(*settings));
+  auto device =
+      QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::gestureTaskRegistryDeviceWiring(*settings));
   RecordingLampMouse mouse(*device, registeredRow("QB1B04_Dev6542Implementation"));
   mouse.present = false;
   mouse.postSetupDevicePidDictContext({}, {{"DPISwitchToggle", true}}, 1);

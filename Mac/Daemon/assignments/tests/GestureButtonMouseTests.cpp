@@ -185,7 +185,8 @@ TEST(GestureButtonMice, DpiMouseLampFollowsTheSwitchAfterEverySetup) {
       {{{"DPISwitchToggle", true}}, "on for a minute"},
   };
   const agent_testing::TemporarySettingsStore settings;
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::taskRegistryDeviceWiring(*settings));
+  auto device =
+      QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::gestureTaskRegistryDeviceWiring(*settings));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
     TraceRecorder recorder;
@@ -289,7 +290,7 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
     const DeviceObjectWiring wiring =
         agent_testing::testWiring(settingsStore(),
                                   agent_testing::withPerDeviceClasses(
-                                      agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring())),
+                                      agent_testing::withPluginHost(pluginHost, agent_testing::gestureTaskWiring())),
                                   services);
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));

@@ -354,7 +354,7 @@ TEST_F(StoredKeyboardSettings, DialKeyboardReplicatesItsKeysAtTheSetupAfterAConn
   constexpr std::uint32_t kDialKeyboard = 0x6B350;
   constexpr std::uint32_t kUnitId = 0x7E57AB1E;
   auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId,
-                                                  agent_testing::taskRegistryDeviceWiring(settingsStore()));
+                                                  agent_testing::gestureTaskRegistryDeviceWiring(settingsStore()));
   auto keyboardOnDevice = makePerDeviceInstance(registeredRow("QB1B04_Dev6518Implementation"), *device);
   auto dashboardTask = [&] {
     auto stored = settingsStore().accessSettingsByDevicePidUnitId(kDialKeyboard, kUnitId);
@@ -483,7 +483,7 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
     const DeviceObjectWiring wiring =
         agent_testing::testWiring(settingsStore(),
                                   agent_testing::withPerDeviceClasses(
-                                      agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring())),
+                                      agent_testing::withPluginHost(pluginHost, agent_testing::gestureTaskWiring())),
                                   services);
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
@@ -57,7 +58,7 @@ inline Instance makeInstance(QBSettingsManager& settings, const PerDeviceClassRo
   // its gesture handlers (and theirs) from the built-in table, as the agent hands its
   // device objects. It obtains no implementations of its own: it is handed no classes.
   static const QBFeatureImplementationFactory noFeatureClasses;
-  auto extras = agent_testing::taskRegistryWiring();
+  auto extras = agent_testing::gestureTaskWiring();
   extras.featureClasses = &noFeatureClasses;
   extras.gestureHandlers = &agent_testing::builtInHandlerTable();
   made.device = QBDravikDevice::initWithPidUnitId(

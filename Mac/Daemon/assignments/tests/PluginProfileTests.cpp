@@ -275,8 +275,8 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
   // The task registry's wiring with the fixture's manifests and plug-in host.
   DeviceObjectWiring wiring() const {
     return agent_testing::testWiring(settingsStore(),
-                                     agent_testing::withPerDeviceClasses(agent_testing::withPluginHost(
-                                         pluginHost, agent_testing::taskRegistryWiring())),
+                                     agent_testing::withPerDeviceClasses(
+                                         agent_testing::withPluginHost(pluginHost, agent_testing::gestureTaskWiring())),
                                      manifests);
   }
 

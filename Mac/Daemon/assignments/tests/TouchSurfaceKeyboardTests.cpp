@@ -285,7 +285,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   // The device objects' tasks, on the queue above.
   const input::PlainInjectorFactory injectors{*queue};
-  const agent_testing::RegistryTasks tasks{injectors};
+  const agent_testing::RegistryTasks tasks{injectors, agent_testing::actionsWithGestures()};
 
   // The first connection with the device's Fn-click suppression on or off.
   void checkFirstConnection(bool suppression) {

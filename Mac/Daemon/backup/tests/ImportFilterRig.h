@@ -63,7 +63,7 @@ struct ImportFilterRig {
   std::vector<std::string> enabled;
   std::map<std::string, std::string> pluginsByApplication;
   // The registry the restored tasks' data is imported with, as the agent hands its own.
-  const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
+  const QBActionRegistry registry = QBActionRegistry::builtIn();
   QBSSOImportFilter::Services services;
 
   ImportFilterRig() {

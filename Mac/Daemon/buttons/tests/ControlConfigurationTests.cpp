@@ -29,7 +29,6 @@ struct RemappingAction : QBStatelessActionBase {
     return std::nullopt;
   }
 };
-RegisterAction registerRemapping(actionClass<RemappingAction>(), kRemappingTask);
 
 // The task type table a device publishes: a few entries of each kind.
 Value taskTypes() {
@@ -61,7 +60,9 @@ Value pidDict(Value preferences, bool horizontal = false) {
 }
 
 struct Rig {
-  Rig() : keys(host, loop, nullptr), configuration(keys) {}
+  Rig() : keys(host, loop, nullptr), configuration(keys) {
+    host.registry.registerActionClassForTask(actionClass<RemappingAction>(), kRemappingTask);
+  }
   void connect(bool retained = false) {
     configuration.setFeature(&feature);
     configuration.onConnected(retained);

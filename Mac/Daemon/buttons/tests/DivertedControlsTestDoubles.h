@@ -58,8 +58,9 @@ class RecordingControlsFeatureHost : public ControlsFeatureHost {
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
     return registry.actionClassForTask(taskId);
   }
-  // The classes of the tasks, as the agent's composition makes its registry.
-  const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
+  // The classes of the tasks, as the agent's composition makes its registry; a test may
+  // register classes of its own in it.
+  QBActionRegistry registry = QBActionRegistry::builtIn();
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::uint32_t controlId, bool, bool repeat) override {
     calls.push_back("execute " + std::to_string(taskId) + " 0x" + hex(controlId) + (repeat ? " repeat" : ""));
     return true;

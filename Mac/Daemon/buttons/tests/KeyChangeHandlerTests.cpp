@@ -36,15 +36,23 @@ struct MultipleAction : QBActionBase {
   static bool canAutoRepeat() { return false; }
   static bool allowMultipleStatefulHandler() { return true; }
 };
-RegisterAction registerPlain(actionClass<PlainAction>(), kPlainTask);
-RegisterAction registerRepeating(actionClass<RepeatingAction>(), kRepeatingTask);
-RegisterAction registerMultiple(actionClass<MultipleAction>(), kMultipleTask);
+// The agent's classes and the test's own.
+const QBActionRegistry& testActions() {
+  static const QBActionRegistry registry = [] {
+    QBActionRegistry own = QBActionRegistry::builtIn();
+    own.registerActionClassForTask(actionClass<PlainAction>(), kPlainTask);
+    own.registerActionClassForTask(actionClass<RepeatingAction>(), kRepeatingTask);
+    own.registerActionClassForTask(actionClass<MultipleAction>(), kMultipleTask);
+    return own;
+  }();
+  return registry;
+}
 
 class RecordingHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
-    return agent_testing::registeredActions().actionClassForTask(taskId);
+    return testActions().actionClassForTask(taskId);
   }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool allowMultiple,
                      bool repeat) override {

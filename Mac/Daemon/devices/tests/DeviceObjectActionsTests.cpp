@@ -49,10 +49,20 @@ class Held : public QBActionBase {
 };
 
 constexpr std::int32_t kStateless = -8001, kHeld = -8002, kMulti = -8003, kOther = -8004, kPluginTask = -8099;
-RegisterAction registerStateless(actionClass<Stateless>(), kStateless);
-RegisterAction registerHeld(actionClass<Held<'H', false>>(), kHeld);
-RegisterAction registerMulti(actionClass<Held<'M', true>>(), kMulti);
-RegisterAction registerOther(actionClass<Held<'O', false>>(), kOther);
+
+// The agent's classes and the test's own, run as the agent runs them, posting nowhere.
+const agent_testing::RegistryTasks& testTasks() {
+  static const QBActionRegistry registry = [] {
+    QBActionRegistry own = QBActionRegistry::builtIn();
+    own.registerActionClassForTask(actionClass<Stateless>(), kStateless);
+    own.registerActionClassForTask(actionClass<Held<'H', false>>(), kHeld);
+    own.registerActionClassForTask(actionClass<Held<'M', true>>(), kMulti);
+    own.registerActionClassForTask(actionClass<Held<'O', false>>(), kOther);
+    return own;
+  }();
+  static const agent_testing::RegistryTasks tasks(agent_testing::nowhereInjectors(), registry);
+  return tasks;
+}
 
 // A plug-in that serves every application and knows the plug-in task by name.
 class FakePluginHost : public QBPluginHost {
@@ -91,8 +101,7 @@ class DeviceObjectActions : public SettingsStoreRig {
 
   // Tasks run through the task registry; a plug-in serves every application.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring(settingsStore(),
-                                     agent_testing::withPluginHost(plugins, agent_testing::taskRegistryWiring()));
+    return agent_testing::testWiring(settingsStore(), agent_testing::withPluginHost(plugins, testTasks().wiring()));
   }
 
   std::shared_ptr<QBPluginHost> plugins = std::make_shared<FakePluginHost>();
@@ -199,7 +208,7 @@ TEST_F(DeviceObjectActions, TemporaryObjectOfADeviceNotConnectedRunsTasksThrough
   // A device with no live object: the lookup makes a temporary one, which must reach the
   // same task registry the connected objects were wired to (not the plug-in host).
   const auto temporary = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
-      0x24083, 9, 0, false, agent_testing::taskRegistryDeviceWiring(settingsStore()));
+      0x24083, 9, 0, false, agent_testing::testWiring(settingsStore(), testTasks().wiring()));
   ASSERT_TRUE(temporary);
   EXPECT_TRUE(temporary->isTemporary());
   gJournal.clear();

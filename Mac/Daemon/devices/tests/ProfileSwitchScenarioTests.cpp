@@ -31,7 +31,17 @@ class HeldAction : public QBActionBase {
   }
 };
 constexpr std::int32_t kHeldTask = -8101;
-RegisterAction registerHeld(actionClass<HeldAction>(), kHeldTask);
+
+// The agent's classes and the test's own, run as the agent runs them, posting nowhere.
+const agent_testing::RegistryTasks& testTasks() {
+  static const QBActionRegistry registry = [] {
+    QBActionRegistry own = QBActionRegistry::builtIn();
+    own.registerActionClassForTask(actionClass<HeldAction>(), kHeldTask);
+    return own;
+  }();
+  static const agent_testing::RegistryTasks tasks(agent_testing::nowhereInjectors(), registry);
+  return tasks;
+}
 
 class CountingPluginHost : public QBPluginHost {
  public:
@@ -51,7 +61,7 @@ plist::Dictionary profileSettings(int watched) {
 
 class ProfileSwitchScenario : public AgentDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return testTasks().wiring(); }
   ProfileSwitchScenario() : AgentDeviceRig("profile-switch") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
@@ -76,7 +77,7 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
 
   agent_testing::TestActionContext<> own;
   RecordingActionInjector& injector = own.injector;
-  const RegistryTaskRunner runner{agent_testing::registeredActions(), own.actions};
+  const RegistryTaskRunner runner{agent_testing::actionsWithGestures(), own.actions};
   gesturetest::Journal journal;
   std::shared_ptr<IVaridivo> overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   std::shared_ptr<GestureEventServices> services = std::make_shared<GestureEventServices>(mainLoop);

@@ -149,7 +149,7 @@ class FnKeyScenario : public InjectingDeviceRig {
   SimulatedUnit mouse1{0xB015, 0x0C0FFEE2, std::make_shared<sim::SpecialKeysState>(sim::typicalMouseControls())};
   SimulatedUnit mouse2{0xB01B, 0x0C0FFEE3, std::make_shared<sim::SpecialKeysState>(sim::typicalMouseControls())};
   // The device objects' tasks, on the rig's queue.
-  const agent_testing::RegistryTasks tasks{injectors};
+  const agent_testing::RegistryTasks tasks{injectors, agent_testing::actionsWithGestures()};
 };
 
 TEST(FnKeyAcceleration, IsThePowerOfOnePointSixTruncatedWithTheSign) {

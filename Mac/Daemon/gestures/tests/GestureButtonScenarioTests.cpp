@@ -134,7 +134,7 @@ class GestureButtonScenario : public InjectingDeviceRig {
   gesturetest::RecordingDesktop desktop{journal};
   // The device objects' tasks, with the desktop commands above, on the rig's queue.
   agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop, injectors};
-  const RegistryTaskRunner runner{agent_testing::registeredActions(), tasks.actions};
+  const RegistryTaskRunner runner{agent_testing::actionsWithGestures(), tasks.actions};
 };
 
 TEST_F(GestureButtonScenario, UpwardMovementOpensTheOverviewAndSidewaysSwitchesTheDesktop) {

@@ -7,8 +7,10 @@
 // agent, unless the test hands its own, which outlives the objects).
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Daemon/gestures/GestureFeatureClasses.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
@@ -22,6 +24,25 @@ inline const QBFeatureImplementationFactory& featureTableWithGestures() {
   return table;
 }
 
+// The actions' classes and the gestures' (made once, never changed), as the agent's
+// registry holds them.
+inline const QBActionRegistry& actionsWithGestures() {
+  static const QBActionRegistry registry =
+      QBActionRegistry::ofTables({&builtInActionClasses(), &gestureActionClasses()});
+  return registry;
+}
+
+// The tasks of actionsWithGestures() posting nowhere.
+inline TestObjectExtras gestureTaskWiring() {
+  static const RegistryTasks tasks(nowhereInjectors(), actionsWithGestures());
+  return tasks.wiring();
+}
+
+// A whole wiring of a test (testWiring) whose tasks run through actionsWithGestures().
+inline DeviceObjectWiring gestureTaskRegistryDeviceWiring(QBSettingsManager& settings) {
+  return testWiring(settings, gestureTaskWiring());
+}
+
 inline TestObjectExtras withGestureHandlers(TestObjectExtras wiring,
                                             const QBGestureHandlerFactory& handlers = builtInHandlerTable()) {
   wiring.gestureHandlers = &handlers;
@@ -29,11 +50,11 @@ inline TestObjectExtras withGestureHandlers(TestObjectExtras wiring,
   return withDivertedControls(std::move(wiring), DivertedControlGestureHandlers::maker(handlers));
 }
 
-inline TestObjectExtras gestureWiring() { return withGestureHandlers(taskRegistryWiring()); }
+inline TestObjectExtras gestureWiring() { return withGestureHandlers(gestureTaskWiring()); }
 
 // The same with the gesture handlers made from a table of the test's own.
 inline TestObjectExtras gestureWiring(const QBGestureHandlerFactory& handlers) {
-  return withGestureHandlers(taskRegistryWiring(), handlers);
+  return withGestureHandlers(gestureTaskWiring(), handlers);
 }
 
 // A table of the test's own that holds the handler class T under `handlerId` alone.

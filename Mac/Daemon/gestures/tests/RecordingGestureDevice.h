@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
@@ -71,7 +72,7 @@ class RecordingDevice : public GestureDevice {
   }
   std::string currentActiveApplicationPath() const override { return activeApplicationPath; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
-    return agent_testing::registeredActions().actionClassForTask(taskId);
+    return agent_testing::actionsWithGestures().actionClassForTask(taskId);
   }
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::int32_t controlId, bool, bool repeat) override {
     journal_.add("run " + std::to_string(taskId) + " control " + std::to_string(controlId) +

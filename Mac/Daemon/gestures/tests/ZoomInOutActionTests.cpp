@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
@@ -182,7 +183,7 @@ TEST_F(ZoomInOutActions, QuickTapsAreThrottledFromTheLastReleaseOfEitherDirectio
 
 TEST_F(ZoomInOutActions, TheTaskIdsCreateTheirDirection) {
   for (const auto& [task, name] : {std::pair{621, "QBZoomInAction"}, std::pair{622, "QBZoomOutAction"}}) {
-    const QBActionClass* cls = agent_testing::registeredActions().actionClassForTask(task);
+    const QBActionClass* cls = agent_testing::actionsWithGestures().actionClassForTask(task);
     ASSERT_NE(cls, nullptr) << task;
     EXPECT_EQ(cls->name(), name);
     EXPECT_FALSE(cls->isStateLess());

@@ -257,6 +257,9 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   QueuedActionInjector queuedKeys{*queue_};
   ActionInjector* hostKeys = &queuedKeys;
   bool settingsWindowRuns = false;
+  // The classes of the device objects' tasks: the agent's, and a test's own it registers
+  // before it presses.
+  QBActionRegistry actionClasses = agent_testing::actionsWithGestures();
   int windowActivations = 0;
   std::map<std::string, std::string> desktopIds;  // executable -> Desktop Entry id
   std::vector<std::vector<std::string>> windowLaunches;
@@ -271,7 +274,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::unique_ptr<plugin_test::TestKeyPair> keys_;
   // The device objects' tasks, on the queue above.
   const input::PlainInjectorFactory injectors_{*queue_};
-  const agent_testing::RegistryTasks tasks_{injectors_};
+  const agent_testing::RegistryTasks tasks_{injectors_, actionClasses};
   mutable std::mutex logMutex_;
   std::vector<std::pair<int, std::string>> log_;
 };

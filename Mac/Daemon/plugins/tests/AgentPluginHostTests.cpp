@@ -55,13 +55,13 @@ class RecordedStatelessTask : public QBStatelessActionBase {
     taskCalls().push_back("run " + data.describe());
   }
 };
-RegisterAction registerStateful(actionClass<RecordedStatefulTask>(), kStatefulTask);
-RegisterAction registerStateless(actionClass<RecordedStatelessTask>(), kStatelessTask);
 
 class AgentPluginHostTest : public AgentPluginHostRig {
  protected:
   void SetUp() override {
     AgentPluginHostRig::SetUp();
+    actionClasses.registerActionClassForTask(actionClass<RecordedStatefulTask>(), kStatefulTask);
+    actionClasses.registerActionClassForTask(actionClass<RecordedStatelessTask>(), kStatelessTask);
     taskCalls().clear();
   }
   agent::PluginManagerEventHandlerProxy proxy() { return agent::PluginManagerEventHandlerProxy(host.get()); }

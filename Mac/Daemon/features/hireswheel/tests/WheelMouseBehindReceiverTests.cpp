@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/DeviceTaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
@@ -165,7 +165,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   const input::QBInjectorFactory injectors{
       *queue, std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
       input::DesktopGestureTranslator::injectorMaker(noDesktop)};
-  const agent_testing::RegistryTasks tasks{injectors};
+  const agent_testing::RegistryTasks tasks{injectors, agent_testing::actionsWithDeviceActions()};
 };
 
 TEST_F(WheelMouseBehindReceiver, WheelReportsBecomeHighResolutionStepsOfTheConfiguredSpeed) {

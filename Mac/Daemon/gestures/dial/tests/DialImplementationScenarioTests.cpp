@@ -238,7 +238,7 @@ TEST_F(DialScenario, OverlayYieldedToAMousesPointerSpeedOverlay) {
   ASSERT_EQ(host->events.size(), 1u);
   // A mouse of the same device manager shows its pointer-speed overlay: the dial's gesture
   // gets a touch lift...
-  auto extras = agent_testing::withPluginHost(host, agent_testing::taskRegistryWiring());
+  auto extras = agent_testing::withPluginHost(host, agent_testing::gestureTaskWiring());
   extras.liveObjects = liveObjects;
   auto mouse = QBDravikDevice::initWithPidUnitId(
       0x2B0A1, 7, agent_testing::testWiring(settingsStore(), std::move(extras), featureServices, agentServices));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/BuiltInActionClasses.h"
+#include "Mac/Daemon/actions/DeviceActionClasses.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -20,6 +22,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
@@ -197,7 +200,10 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   gesturetest::RecordingDesktop desktop{journal};
   // The device objects' tasks, with the desktop commands above, on the queue above.
   agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop, injectors};
-  const RegistryTaskRunner runner{agent_testing::registeredActions(), tasks.actions};
+  // The actions', device actions' and gestures' classes, as the agent's registry holds them.
+  const QBActionRegistry registry =
+      QBActionRegistry::ofTables({&builtInActionClasses(), &deviceActionClasses(), &gestureActionClasses()});
+  const RegistryTaskRunner runner{registry, tasks.actions};
 };
 
 TEST_F(DialYieldsOverlayToPointerSpeed, DialRotationReachesTheHostAndYieldsTheOverlayToTheMousesPointerSpeed) {
