@@ -126,8 +126,7 @@ void QBSSO::loginWithWebSSOVerifierChallangeWindow(const std::string& code, cons
   if (auto* a = analytics()) a->userAttemptedSSOLogin(kWebSSOLoginMode);
   if (code.empty() || verifier.empty() || challenge.empty()) {
     if (auto* a = analytics()) a->SSOLoginPrerequiteFailureWithUIError(kUIErrorFieldsEmpty);
-    failureViewController_->setNotKept(false);
-    showFailureView();
+    showFailureViewNotKept(false);
     return;
   }
   drapeUpForWindow(window);
@@ -160,19 +159,23 @@ void QBSSO::webSignInReply(bool success, const plist::Dictionary& info) {
   }
   const int uiError = code == 401 ? kUIErrorInvalidCredentials : code == 600 ? kUIErrorNetwork : kUIErrorCustom;
   if (auto* a = analytics()) a->SSOLoginResultUIError(static_cast<std::uint64_t>(code), uiError);
-  failureViewController_->setNotKept(code == kSignInNotKeptCode);
-  showFailureView();
+  showFailureViewNotKept(code == kSignInNotKeptCode);
 }
 
-void QBSSO::showResultView(QWidget* view) {
+void QBSSO::showResultView(QWidget* view, const Block& prepare) {
   busy_ = true;
   if (!ensureWindow()) return;
-  switchToViewAnimate(view, false);
-  queueSheet({});
+  queueSheet(view, {}, prepare);
 }
 
 void QBSSO::showSuccessView() { showResultView(successViewController_->view()); }
 
-void QBSSO::showFailureView() { showResultView(failureViewController_->view()); }
+void QBSSO::showFailureView() { showFailureViewNotKept(failureViewController_->notKept()); }
+
+// The failure's line says what this result says when its sheet's turn comes, whatever a
+// failure shown before it said.
+void QBSSO::showFailureViewNotKept(bool notKept) {
+  showResultView(failureViewController_->view(), [this, notKept] { failureViewController_->setNotKept(notKept); });
+}
 
 }  // namespace prefpane

@@ -475,26 +475,55 @@ QBSSOUserProfile& QBSSO::profileViewController() {
 
 QWidget* QBSSO::currentContentView() const { return window_ ? window_->currentView() : nullptr; }
 
-void QBSSO::queueSheet(const Block& ended) {
+void QBSSO::queueSheet(QWidget* view, const Block& ended, const Block& prepare) {
   AccountWindow* owner = shell();
-  if (!owner || !window_) return;
+  if (!owner || !ensureWindow()) return;
   busy_ = true;
-  auto wrapper = std::make_shared<QBSSOSheetWrapper>(window_.data());
-  sheetWrapper_ = wrapper;
-  const std::uint64_t queued = ++sheetsQueued_;
+  // The window shows the view at once unless one of this controller's sheets is up: that
+  // one goes on showing its own until it ends, and this one's turn shows this view.
+  if (!sheetUp()) {
+    if (prepare) prepare();
+    switchToViewAnimate(view, false);
+  }
+  auto wrapper = std::make_shared<QBSSOSheetWrapper>(
+      [this, alive = std::weak_ptr<bool>(alive_), view = QPointer<QWidget>(view), prepare]() -> QWidget* {
+        return alive.lock() ? windowAtTurn(view, prepare) : nullptr;
+      });
+  sheets_.push_back(wrapper);
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       wrapper,
-      [this, alive = std::weak_ptr<bool>(alive_), ended, queued](QWidget* shown, std::int64_t, std::optional<bool>) {
+      [this, alive = std::weak_ptr<bool>(alive_), ended, sheet = wrapper.get()](QWidget* shown, std::int64_t,
+                                                                                std::optional<bool>) {
         if (!alive.lock()) return;
-        // A sheet queued after this one holds the window's view and the busy state now: this
-        // one, closed before its turn, leaves both to it. A sheet that was shown takes the
-        // window along as it goes and hands its view back first.
-        const bool latest = queued == sheetsQueued_;
-        if (latest) busy_ = false;
-        if (window_ && (latest || shown)) window_->releaseContent();
+        sheetEnded(sheet, shown);
         if (ended) ended();
       },
       parent_);
+}
+
+QWidget* QBSSO::windowAtTurn(QWidget* view, const Block& prepare) {
+  if (!ensureWindow()) return nullptr;
+  if (prepare) prepare();
+  switchToViewAnimate(view, false);
+  return window_;
+}
+
+void QBSSO::sheetEnded(const QBSSOSheetWrapper* sheet, QWidget* shown) {
+  const bool latest = !sheets_.empty() && sheets_.back().get() == sheet;
+  std::erase_if(sheets_, [sheet](const std::shared_ptr<QBSSOSheetWrapper>& queued) { return queued.get() == sheet; });
+  // A sheet queued after this one holds the busy state now: this one, closed before its
+  // turn, leaves it and the window's view to it.
+  if (latest) busy_ = false;
+  if (window_ && (latest || shown)) window_->releaseContent();
+  // A sheet that was shown takes its window along as it goes and hands its view back first;
+  // the next sheet's turn makes a window of its own.
+  if (shown && shown == window_) window_ = nullptr;
+}
+
+std::shared_ptr<QBSSOSheetWrapper> QBSSO::sheetUp() const {
+  auto up = std::find_if(sheets_.begin(), sheets_.end(),
+                         [](const std::shared_ptr<QBSSOSheetWrapper>& sheet) { return sheet->isSheetBegun(); });
+  return up != sheets_.end() ? *up : nullptr;
 }
 
 bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& completion, Asked asked) {
@@ -645,8 +674,7 @@ bool QBSSO::openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* 
     return false;
   }
   if (isSignedIn()) {
-    switchToViewAnimate(profileViewController().view(), false);
-    queueSheet(completion);
+    queueSheet(profileViewController().view(), completion);
     return true;
   }
   paneLog(kTag, 3, "QBSSO: loginView or creationView not supported in WEBSSO mode");
@@ -655,8 +683,7 @@ bool QBSSO::openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* 
     endWithoutSheet(completion);
     return true;
   }
-  switchToViewAnimate(view, false);
-  queueSheet(completion);
+  queueSheet(view, completion);
   return true;
 }
 
@@ -734,13 +761,16 @@ bool QBSSO::isLoggedOut() {
 }
 
 void QBSSO::close() {
-  busy_ = false;
   drapeDown();
   if (delegate_) delegate_->SSOControllerWillClose(*this);
-  if (sheetWrapper_) {
-    auto wrapper = std::move(sheetWrapper_);
-    wrapper->closeWhenShownOrDue();
-  }
+  // The sheet up ends, else the oldest one still to be shown; the sheets queued after it keep
+  // their turn, and the controller stays busy until they have ended.
+  const auto due = [](const std::shared_ptr<QBSSOSheetWrapper>& sheet) { return !sheet->isClosedBeforeItsTurn(); };
+  std::shared_ptr<QBSSOSheetWrapper> sheet = sheetUp();  // kept: its end takes it out of sheets_
+  if (!sheet)
+    if (auto oldest = std::find_if(sheets_.begin(), sheets_.end(), due); oldest != sheets_.end()) sheet = *oldest;
+  if (sheet) sheet->closeWhenShownOrDue();
+  busy_ = std::any_of(sheets_.begin(), sheets_.end(), due);
   if (onboarder_ && onboarder_->view()) onboarder_->view()->setParent(nullptr);
   if (modalSheetGenericWrapper_) {
     auto wrapper = std::move(modalSheetGenericWrapper_);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -271,12 +272,20 @@ class QBSSO {
   runloop::RunLoop& loop() const;
   std::optional<plist::Dictionary> globalSettings() const;
   void accountMessage(const std::string& name, const plist::Dictionary& userInfo);
-  // Queues the sheet window with the shell over `parent_`; `ended` runs when it ends.
-  void queueSheet(const Block& ended);
+  // Queues a sheet of the account window with the shell over `parent_`: at its turn the
+  // window shows `view` (after `prepare`, which sets up what the view says then); `ended`
+  // runs when the sheet ends.
+  void queueSheet(QWidget* view, const Block& ended, const Block& prepare = {});
+  // The window for a queued sheet whose turn has come, showing `view`.
+  QWidget* windowAtTurn(QWidget* view, const Block& prepare);
+  void sheetEnded(const QBSSOSheetWrapper* sheet, QWidget* shown);
+  // The sheet of this controller that lies on its window now (null: none).
+  std::shared_ptr<QBSSOSheetWrapper> sheetUp() const;
   void sessionCheck(const Block& completion);
   void openAfterInfo(const Block& completion);
   void webSignInReply(bool success, const plist::Dictionary& info);
-  void showResultView(QWidget* view);
+  void showResultView(QWidget* view, const Block& prepare = {});
+  void showFailureViewNotKept(bool notKept);
   void setGreeting();
   bool ensureWindow();
 
@@ -300,9 +309,9 @@ class QBSSO {
   std::unique_ptr<QBSSOUserProfile> profileViewController_;
   std::unique_ptr<onboarder::QBOnboarderCore> onboarder_;
   std::unique_ptr<onboarder::QBOnboarderCoreDelegate> onboarderDelegate_;
-  std::shared_ptr<QBSSOSheetWrapper> sheetWrapper_;
-  // The sheets queueSheet queued so far: the last one's end frees the window's view.
-  std::uint64_t sheetsQueued_ = 0;
+  // The sheets queueSheet queued that have not ended, oldest first: one at a time shows the
+  // window, each with its own view; the last one's end frees the window's view.
+  std::vector<std::shared_ptr<QBSSOSheetWrapper>> sheets_;
   std::shared_ptr<ModalSheetViewControllerGenericWrapper> modalSheetGenericWrapper_;
   std::shared_ptr<GenericModalNotificationViewController> loginNeededModalController_;
   std::shared_ptr<GenericModalNotificationViewController> signOutFailedModalController_;

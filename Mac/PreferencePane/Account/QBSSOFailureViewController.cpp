@@ -36,6 +36,7 @@ void QBSSOFailureViewController::login() {
 }
 
 void QBSSOFailureViewController::setNotKept(bool notKept) {
+  notKept_ = notKept;
   if (CorvaneTextFieldView* line = fnameTxtOutlet())
     line->setStringValue(localized(notKept ? "SSO_SIGN_IN_NOT_KEPT" : "SSO_SIGN_IN_FAILED"));
 }

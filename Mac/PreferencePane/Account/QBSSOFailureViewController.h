@@ -18,6 +18,7 @@ class QBSSOFailureViewController : public QBSSOViewController {
   void viewDidAppear() override;
   // The line says the sign-in could not be kept on this computer, or that it failed.
   void setNotKept(bool notKept);
+  bool notKept() const { return notKept_; }
 
  protected:
   void loadView(QWidget* view, QVBoxLayout* layout) override;
@@ -26,6 +27,7 @@ class QBSSOFailureViewController : public QBSSOViewController {
  private:
   QPointer<CorvaneTextFieldView> fnameTxtOutlet_;
   QPointer<CorvaneRoundedButtonView> loginButton_;
+  bool notKept_ = false;
 };
 
 }  // namespace prefpane
