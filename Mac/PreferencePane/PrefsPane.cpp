@@ -187,12 +187,21 @@ void PrefsPane::mainViewDidLoad() {
   hostDefaults.set(kUIRestartedCounterKey, plist::Value(counter));
   paneLog(kTag, 3, "kDaemonGlobalKeyUIRestartedCounter uiRestartCounter: %f", counter);
 
+  // The link asks an agent it finds without waiting on it: what the load tells that agent
+  // waits for its answer.
   if (auto proxy = context_.link->daemonProxy()) {
-    plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
-    paneLog(kTag, 3, "developer mode %s", global.getBool(kDeveloperModeOnKey) ? "on" : "off");
-    resetInstallationShownFlags(proxy);
+    agentAtLoad(proxy);
+  } else {
+    agentAtLoadPending_ = context_.link->asksAgent();
   }
   observe(kPermissionWindowLevelNotification, [this](const ipc::Notification&) { userPermissionWindowChanged(); });
+}
+
+void PrefsPane::agentAtLoad(const std::shared_ptr<QBDaemonProxy>& proxy) {
+  agentAtLoadPending_ = false;
+  plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
+  paneLog(kTag, 3, "developer mode %s", global.getBool(kDeveloperModeOnKey) ? "on" : "off");
+  resetInstallationShownFlags(proxy);
 }
 
 // Each flag is written on its own: the agent merges global settings key by key.
@@ -260,6 +269,7 @@ void PrefsPane::proxyDidConnect(const std::shared_ptr<QBDaemonProxy>& proxy) { d
 
 void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   paneLog(kTag, 3, "daemonConnected");
+  if (agentAtLoadPending_) agentAtLoad(proxy);
   const bool wasAway = agentAway_;
   showAgentAway(false);
   if (spinner_) {

@@ -410,6 +410,9 @@ class PrefsPane final : public brivel::PreferencePane,
   void internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device, const std::shared_ptr<QBDaemonProxy>& proxy);
   bool showAllDevices() const;
   void resetInstallationShownFlags(const std::shared_ptr<QBDaemonProxy>& proxy);
+  // What the window's load tells the agent: at the load, or once the agent the load found
+  // has answered.
+  void agentAtLoad(const std::shared_ptr<QBDaemonProxy>& proxy);
   bool initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, std::int32_t deviceType,
                                                     const DeviceRef& model);
   void setCurrentViewControllerWithNumber(std::uint32_t pid);
@@ -441,6 +444,7 @@ class PrefsPane final : public brivel::PreferencePane,
   // Says, while the agent does not answer or is gone, that the window waits for it.
   QPointer<QLabel> agentWaitingText_;
   bool agentAway_ = false;  // the agent is gone or does not answer
+  bool agentAtLoadPending_ = false;  // the load found the agent, and its answer is not in
   QPointer<QWidget> myTargetView_;
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;

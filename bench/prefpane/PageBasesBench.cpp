@@ -22,6 +22,7 @@
 #include "testing/agent/ServedAgent.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
   DBusAgentBus paneBus{loop, bus.address(), std::chrono::seconds(10)};
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, folder / "daemon.plist"});
+  // The window makes its pages once its link is made.
+  if (!prefpane::testing::linkedProxyOf(loop, link)) {
+    state.SkipWithError("the agent does not answer");
+    return;
+  }
   auto model = std::make_shared<PrefDeviceModel>();
   model->modelId = 0x4082;
   model->unitId = mouse.unit;

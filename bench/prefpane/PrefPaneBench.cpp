@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -94,7 +95,11 @@ void PageWriteOf50KB(benchmark::State& state) {
   }
   Rig rig;
   QBUIDaemonInterface link({&rig.loop, &rig.paneBus, &rig.hostDefaults, rig.folder / "daemon.plist"});
-  auto proxy = link.daemonProxy();
+  auto proxy = prefpane::testing::linkedProxyOf(rig.loop, link);
+  if (!proxy) {
+    state.SkipWithError("the agent does not answer");
+    return;
+  }
   plist::Dictionary settings;
   for (int i = 0; i < 800; ++i)
     settings.set("control" + std::to_string(i),

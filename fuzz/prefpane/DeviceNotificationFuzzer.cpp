@@ -26,7 +26,7 @@ using namespace prefpane;
 class NoAgent final : public AgentBus {
  public:
   std::optional<std::string> lookUpAgent() override { return std::nullopt; }
-  bool speaksProtocol(const std::string&) override { return false; }
+  Protocol checkProtocol(const std::string&) override { return Protocol::kNotSpoken; }
   bool isCurrentOwner(const std::string&) const override { return false; }
   void watchOwner(const std::string&, std::function<void()>) override {}
   void call(const std::string&, const std::string&, const std::string&, const Writer&, const Reader&, bool) override {}

@@ -23,7 +23,11 @@ class AgentBus : public AgentCalls {
   // Throws when the bus cannot be asked.
   virtual std::optional<std::string> lookUpAgent() = 0;
   // Whether `owner`'s object offers the window's protocol (the new-software interface).
-  virtual bool speaksProtocol(const std::string& owner) = 0;
+  // kAsked: the answer is not in yet; the owner was asked without waiting, and its watch
+  // runs once the answer is in (the next check gives it) or once it stops answering. Throws
+  // when the owner could not tell.
+  enum class Protocol { kSpoken, kNotSpoken, kAsked };
+  virtual Protocol checkProtocol(const std::string& owner) = 0;
   // `lookAgain` runs on the loop once `owner` has lost the name, has stopped answering (a
   // call to it found no answer within its time-out) or, silent, answers again, whichever
   // comes first; once (replaces an earlier watch). An owner that stopped answering is no

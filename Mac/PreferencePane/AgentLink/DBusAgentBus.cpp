@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <unistd.h>
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentCall.h"
@@ -60,6 +61,7 @@ DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chr
 DBusAgentBus::~DBusAgentBus() {
   *alive_ = false;
   if (answerTimer_) answerTimer_->cancel();
+  checkProxy_.reset();
   pingProxy_.reset();
   accountMatch_.reset();
   notificationMatch_.reset();
@@ -96,22 +98,61 @@ std::optional<std::string> DBusAgentBus::lookUpAgent() {
   return owner;
 }
 
-bool DBusAgentBus::speaksProtocol(const std::string& owner) {
+AgentBus::Protocol DBusAgentBus::checkProtocol(const std::string& owner) {
   if (silent_ == owner) {
     ping(owner);
     throw std::runtime_error("the agent " + owner + " has not answered since an earlier call; asked again");
   }
-  std::string xml;
-  auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
-  // The first word with an agent waits no longer than a few seconds, whatever the calls'
-  // time-out: one that does not answer is asked again later, and the window stays live.
-  proxy->callMethod("Introspect")
-      .onInterface("org.freedesktop.DBus.Introspectable")
-      .withTimeout(std::min(timeout_, kFirstWordBound))
-      .storeResultsTo(xml);
+  if (checked_ == owner && !checkPending_) {
+    // An answer is taken once: the check after it asks anew.
+    const std::optional<bool> speaks = std::exchange(checkedSpeaks_, std::nullopt);
+    const std::optional<std::string> failure = std::exchange(checkFailure_, std::nullopt);
+    if (failure) throw std::runtime_error(*failure);
+    if (speaks) return *speaks ? Protocol::kSpoken : Protocol::kNotSpoken;
+  }
+  if (!checkPending_ || checked_ != owner) askProtocol(owner);
+  return Protocol::kAsked;
+}
+
+// One question at a time, to the owner checked last (one still pending for another owner
+// goes with its proxy); its answer comes on the loop through the connection's processing.
+// The first word with an agent waits no longer than a few seconds, whatever the calls'
+// time-out: one that does not answer has stopped answering, and is asked again later.
+void DBusAgentBus::askProtocol(const std::string& owner) {
+  checkedSpeaks_.reset();
+  checkFailure_.reset();
+  checkPending_ = false;
+  try {
+    if (!checkProxy_ || checked_ != owner) {
+      checkProxy_ = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
+      checked_ = owner;
+    }
+    checkPending_ = true;
+    checkProxy_->callMethodAsync("Introspect")
+        .onInterface("org.freedesktop.DBus.Introspectable")
+        .withTimeout(pingBound())
+        .uponReplyInvoke(
+            [this, owner, alive = std::weak_ptr<bool>(alive_)](const sdbus::Error* error, std::string xml) {
+              if (!alive.lock() || !checkPending_ || checked_ != owner) return;
+              checkPending_ = false;
+              if (error && unanswered(*error)) {
+                stoppedAnswering(owner);
+                return;
+              }
+              if (error) {
+                checkFailure_ = error->getName() + ": " + error->getMessage();
+              } else {
+                checkedSpeaks_ = xml.find(std::string("<interface name=\"") +
+                                          ipc::DaemonAccessClient::kNewSoftwareInterface + "\"") != std::string::npos;
+              }
+              if (watched_ == owner) ownerDied();
+            });
+  } catch (const sdbus::Error& e) {
+    checkPending_ = false;
+    driver_->refresh();
+    throw;
+  }
   driver_->refresh();
-  return xml.find(std::string("<interface name=\"") + ipc::DaemonAccessClient::kNewSoftwareInterface + "\"") !=
-         std::string::npos;
 }
 
 std::unique_ptr<AgentCalls> DBusAgentBus::callsForAnotherThread() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The agent link's bus: one session-bus connection of the window, driven by the window's
 // main loop. Looks the agent up with GetNameOwner, follows NameOwnerChanged, checks the
-// protocol by introspection, and receives the device notification (the distributed
+// protocol by introspection without waiting on the loop (the answer runs the owner's
+// watch, and the next check gives it), and receives the device notification (the distributed
 // notification signal) only through a match rule whose sender= is the agent's unique name,
 // renewed whenever the owner changes, so another process of the user cannot pose as the
 // agent. Calls wait at most the time-out (a setting). An owner that lets a call go
@@ -37,7 +38,7 @@ class DBusAgentBus final : public AgentBus {
   static constexpr const char* kDeviceNotification = "com.corvane.manager.daemon.device_notification";
   static constexpr const char* kAccountMessaging = "com.corvane.manager.sso.messaging";
   static constexpr const char* kAccountEvent = "com.corvane.manager.sso.event";
-  // The longest the protocol check waits for the agent, and the answer watch for its ping.
+  // The longest the protocol check's question and the answer watch's ping wait for an answer.
   static constexpr std::chrono::milliseconds kFirstWordBound{5000};
   // How often the window's answer watch asks the agent whether it still answers.
   static constexpr std::chrono::milliseconds kAnswerWatchInterval{2000};
@@ -50,7 +51,7 @@ class DBusAgentBus final : public AgentBus {
   ~DBusAgentBus() override;
 
   std::optional<std::string> lookUpAgent() override;
-  bool speaksProtocol(const std::string& owner) override;
+  Protocol checkProtocol(const std::string& owner) override;
   bool isCurrentOwner(const std::string& owner) const override;
   void watchOwner(const std::string& owner, std::function<void()> died) override;
   std::unique_ptr<AgentCalls> callsForAnotherThread() const override;
@@ -75,6 +76,8 @@ class DBusAgentBus final : public AgentBus {
   void askWhetherOwnerAnswers();
   // Asks `owner` without waiting whether it answers.
   void ping(const std::string& owner);
+  // Asks `owner` without waiting for its object's interfaces.
+  void askProtocol(const std::string& owner);
   std::chrono::milliseconds pingBound() const { return std::min(timeout_, kFirstWordBound); }
 
   runloop::RunLoop& loop_;
@@ -92,6 +95,14 @@ class DBusAgentBus final : public AgentBus {
   std::unique_ptr<sdbus::IProxy> pingProxy_;
   std::string pinged_;
   bool pingPending_ = false;
+  // The protocol check's proxy (it holds the pending question), the owner it asks, and its
+  // answer until the next check takes it: whether the owner speaks the protocol, or why it
+  // could not tell.
+  std::unique_ptr<sdbus::IProxy> checkProxy_;
+  std::string checked_;
+  bool checkPending_ = false;
+  std::optional<bool> checkedSpeaks_;
+  std::optional<std::string> checkFailure_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // sdbus::Slot: the match stays while it is held.
   using BusSlot = std::unique_ptr<void, std::function<void(void*)>>;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <system_error>
+#include <utility>
 
 #include "Mac/PaneLog/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -58,7 +59,9 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyForAnotherThread(
 
 std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
   if (cachedProxy_ && cachedProxy_->validConnection()) return cachedProxy_;
-  bool lost = false;
+  // A link lost while the next owner was asked is told as lost once the answer is in.
+  bool lost = std::exchange(lostWhileAsking_, false);
+  asking_ = false;
   if (cachedProxy_) {
     paneLog(kTag, 3, "-- Daemon has disconnected");
     lost = true;
@@ -73,17 +76,26 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
     bus.watchOwner(owner, [this, alive = std::weak_ptr<bool>(alive_)] {
       if (alive.lock()) connectionDidDie();
     });
-    bool speaks = false;
+    AgentBus::Protocol protocol = AgentBus::Protocol::kAsked;
     try {
-      speaks = bus.speaksProtocol(owner);
+      protocol = bus.checkProtocol(owner);
     } catch (const std::exception& e) {
       // The agent holds its name but does not answer (its loop waits on something): the
       // link waits for it, however long that takes, and says so.
       paneLog(kTag, 0, "-- the agent %s does not answer: %s. Waiting for it.", owner.c_str(), e.what());
       return waitForSilentAgent(lost);
     }
+    if (protocol == AgentBus::Protocol::kAsked) {
+      // The agent's answer runs its watch: the link is made then, or waits for an agent
+      // that does not answer. Until then nothing is said, and no caller waits on it.
+      paneLog(kTag, 3, "-- Asked the agent %s for its protocol. Waiting for the answer.", owner.c_str());
+      cachedProxy_.reset();
+      asking_ = true;
+      lostWhileAsking_ = lost;
+      return nullptr;
+    }
     agentSilent_ = false;
-    if (speaks) {
+    if (protocol == AgentBus::Protocol::kSpoken) {
       paneLog(kTag, 3, "Daemon proxy conforms to the protocol. We are now connected.");
       cachedProxy_ = std::make_shared<QBDaemonProxy>(bus, owner);
       bus.listenToDeviceNotificationsFrom(owner, [this, alive = std::weak_ptr<bool>(alive_)](

@@ -9,6 +9,9 @@
 // that it connected once it answers. The link does not wait for a caller to find a link
 // broken: once the bus tells that the agent lost its name or stopped answering, the link
 // looks it up again at once, and the delegates hear of the loss (or of the wait) then.
+// Nor does a look-up wait on the agent: one that finds an owner the link has no answer from
+// yet asks it and gives null (saying nothing to the delegates, counting no retry); its
+// answer makes the link, or the wait for an owner that does not answer.
 // Device notifications reach the delegates only from the agent the link found, and only
 // while that link is valid. Delegate calls never run inside the call that caused them:
 // each is posted to the loop, then posted again per delegate.
@@ -79,6 +82,8 @@ class QBUIDaemonInterface {
   void removeAccountObserver(int id);
 
   bool reconnectPending() const { return reconnectPending_; }
+  // The owner found last has been asked and its answer is not in yet.
+  bool asksAgent() const { return asking_; }
   double proxyConnectionWaitTime() const { return proxyConnectionWaitTime_; }
 
  private:
@@ -97,6 +102,8 @@ class QBUIDaemonInterface {
   std::shared_ptr<QBDaemonProxy> cachedProxy_;
   bool reconnectPending_ = false;
   bool agentSilent_ = false;  // the owner found last did not answer
+  bool asking_ = false;
+  bool lostWhileAsking_ = false;  // the link was lost, and the next owner is being asked
   double proxyConnectionWaitTime_ = 0;
   std::optional<std::string> connection_;  // the owner last looked up
   std::vector<QBUIDaemonInterfaceDelegate*> delegates_;

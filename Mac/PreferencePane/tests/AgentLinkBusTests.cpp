@@ -18,8 +18,10 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/tests/HeldAgentLoop.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -35,6 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CapturedLog;
+using testing::HeldLoop;
 using testing::RecordingLinkDelegate;
 
 class AgentLinkBus : public ::testing::Test {
@@ -60,6 +63,8 @@ class AgentLinkBus : public ::testing::Test {
   bool turnUntil(Pred done) {
     return prefpane::testing::turnUntil(loop, done);
   }
+  // The link's proxy once the agent has answered its look-up.
+  std::shared_ptr<QBDaemonProxy> linkedProxy(QBUIDaemonInterface& of) { return testing::linkedProxyOf(loop, of); }
   // Turns the loop until a message sent now has surely arrived: a round trip to the bus.
   void drain() {
     paneBus->lookUpAgent();
@@ -79,7 +84,7 @@ class AgentLinkBus : public ::testing::Test {
 
 TEST_F(AgentLinkBus, WindowCallsReachTheAgentAndAnswerAsItsApiDoes) {
   agent::testing::ServedAgent agent(bus->address());
-  auto proxy = link->daemonProxy();
+  auto proxy = linkedProxy(*link);
   ASSERT_NE(proxy, nullptr);
   ASSERT_TRUE(turnUntil([&] { return delegate.count("connect") == 1; }));
   agent.clearCalls();
@@ -118,6 +123,7 @@ TEST_F(AgentLinkBus, AProxyForAnotherThreadCallsTheAgentTheLinkFoundFromThatThre
     agent::testing::ServedAgent agent(bus->address());
     std::string version;
     agent.onLoop([&] { version = agent.rig().api->getDaemonVersion(); });
+    ASSERT_NE(linkedProxy(*link), nullptr);
     auto proxy = link->daemonProxyForAnotherThread();
     ASSERT_NE(proxy, nullptr);
     agent.clearCalls();
@@ -158,33 +164,6 @@ TEST_F(AgentLinkBus, SilentAgentGivesEmptyResultsAfterTheTimeOutAndOneWayCallsDo
   EXPECT_EQ(log.countOf("exception occurred"), failures) << "one-way calls wait for no answer";
 }
 
-// The served agent's loop held (as a stopped agent's) from another thread until released
-// or destroyed.
-class HeldLoop {
- public:
-  explicit HeldLoop(agent::testing::ServedAgent& agent) {
-    std::promise<void> holding;
-    auto held = holding.get_future();
-    thread_ = std::thread([&agent, &holding, release = release_.get_future()]() mutable {
-      agent.onLoop([&] {
-        holding.set_value();
-        release.wait();
-      });
-    });
-    held.wait();
-  }
-  ~HeldLoop() { release(); }
-  void release() {
-    if (!thread_.joinable()) return;
-    release_.set_value();
-    thread_.join();
-  }
-
- private:
-  std::promise<void> release_;
-  std::thread thread_;
-};
-
 // A link on its own bus (calls bounded as given, the answer watch as given) with a recording
 // delegate, connected to the agent on the fixture's bus.
 struct OwnLink {
@@ -207,7 +186,7 @@ struct OwnLink {
 TEST_F(AgentLinkBus, ACallALinkedAgentLeavesUnansweredMakesTheLinkWaitForIt) {
   agent::testing::ServedAgent agent(bus->address());
   OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, std::nullopt);
-  auto proxy = own.link.daemonProxy();
+  auto proxy = linkedProxy(own.link);
   ASSERT_NE(proxy, nullptr);
   ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 1; }));
   {
@@ -235,7 +214,7 @@ TEST_F(AgentLinkBus, ACallALinkedAgentLeavesUnansweredMakesTheLinkWaitForIt) {
 TEST_F(AgentLinkBus, TheRetriesOfALinkWaitingForTheAgentDoNotWaitOnIt) {
   agent::testing::ServedAgent agent(bus->address());
   OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, std::nullopt);
-  auto proxy = own.link.daemonProxy();
+  auto proxy = linkedProxy(own.link);
   ASSERT_NE(proxy, nullptr);
   ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 1; }));
   {
@@ -261,12 +240,47 @@ TEST_F(AgentLinkBus, TheRetriesOfALinkWaitingForTheAgentDoNotWaitOnIt) {
   EXPECT_FALSE(own.link.daemonProxy()->getDaemonVersion().empty());
 }
 
+// The agent already holds its name but does not answer when the window makes its link (a
+// stopped agent): the link's first look-up does not wait on it either (it would hold the
+// window's loop at its start for the protocol check's time-out). The link says that it
+// waits, its retries do not wait on the agent, and once it answers the link is made.
+TEST_F(AgentLinkBus, TheFirstLookUpOfALinkDoesNotWaitOnAnAgentThatDoesNotAnswer) {
+  agent::testing::ServedAgent agent(bus->address());
+  std::optional<HeldLoop> held(std::in_place, agent);
+  OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, std::nullopt);
+  // A check that waited on the agent says the bus's time-out; one that did not says so.
+  const auto waited = [&] {
+    return log.countOf("does not answer: ") - log.countOf("has not answered since an earlier call");
+  };
+  EXPECT_EQ(own.link.daemonProxy(), nullptr);
+  EXPECT_EQ(waited(), 0u) << "the first look-up waited on the agent";
+  ASSERT_TRUE(turnUntil([&] {
+    loop.advance(10ms);
+    return own.delegate.count("waiting") == 1;
+  })) << "the link does not say that it waits for the agent";
+  for (int retry = 0; retry < 3; ++retry) {
+    loop.advance(2s);
+    loop.runUntilIdle();
+  }
+  EXPECT_EQ(waited(), 0u) << "a look-up waited on the agent";
+  EXPECT_EQ(own.link.daemonProxy(), nullptr);
+
+  held.reset();
+  ASSERT_TRUE(turnUntil([&] {
+    loop.advance(10ms);
+    return own.delegate.count("connect") == 1;
+  })) << "the link is not made once the agent answers";
+  EXPECT_EQ(own.delegate.events, (std::vector<std::string>{"waiting", "connect"}));
+  ASSERT_NE(own.link.daemonProxy(), nullptr);
+  EXPECT_FALSE(own.link.daemonProxy()->getDaemonVersion().empty());
+}
+
 // With the answer watch, an agent that stops while nothing calls it is found by the watch's
 // ping, and linked again once it answers.
 TEST_F(AgentLinkBus, TheAnswerWatchFindsALinkedAgentThatStopsAnsweringWithoutACall) {
   agent::testing::ServedAgent agent(bus->address());
   OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, 100ms);
-  ASSERT_NE(own.link.daemonProxy(), nullptr);
+  ASSERT_NE(linkedProxy(own.link), nullptr);
   ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 1; }));
   // Pings of an agent that answers say nothing.
   for (int ping = 0; ping < 5; ++ping) {
@@ -292,7 +306,7 @@ TEST_F(AgentLinkBus, TheAnswerWatchFindsALinkedAgentThatStopsAnsweringWithoutACa
 
 TEST_F(AgentLinkBus, DeviceNotificationsComeOnlyFromTheAgentsNameOwner) {
   agent::testing::ServedAgent agent(bus->address());
-  ASSERT_NE(link->daemonProxy(), nullptr);
+  ASSERT_NE(linkedProxy(*link), nullptr);
   ASSERT_TRUE(turnUntil([&] { return delegate.count("connect") == 1; }));
 
   // Another process of the same user sends the same signal first.
@@ -321,7 +335,7 @@ TEST_F(AgentLinkBus, AgentThatQuitsIsReportedAtTheNextCallAndANewAgentGetsANewLi
   std::string firstOwner;
   {
     agent::testing::ServedAgent agent(bus->address());
-    auto proxy = link->daemonProxy();
+    auto proxy = linkedProxy(*link);
     ASSERT_NE(proxy, nullptr);
     firstOwner = proxy->owner();
     ASSERT_TRUE(turnUntil([&] { return delegate.count("connect") == 1; }));
@@ -330,7 +344,7 @@ TEST_F(AgentLinkBus, AgentThatQuitsIsReportedAtTheNextCallAndANewAgentGetsANewLi
   ASSERT_TRUE(turnUntil([&] { return delegate.count("disconnect") == 1; }));
 
   agent::testing::ServedAgent second(bus->address());
-  auto proxy = link->daemonProxy();
+  auto proxy = linkedProxy(*link);
   ASSERT_NE(proxy, nullptr);
   EXPECT_NE(proxy->owner(), firstOwner);
   ASSERT_TRUE(turnUntil([&] { return delegate.count("connect") == 2; }));

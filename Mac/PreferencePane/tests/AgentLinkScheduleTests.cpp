@@ -170,6 +170,59 @@ TEST_F(AgentLinkSchedule, ALinkedAgentThatStopsAnsweringIsWaitedForAtOnce) {
   EXPECT_NE(link->daemonProxy(), old);
 }
 
+// The owner's answer to the protocol check comes later: meanwhile the link is null, says
+// nothing and counts nothing; the answer makes the link.
+TEST_F(AgentLinkSchedule, AnOwnerAskedForItsProtocolIsLinkedOnceItAnswers) {
+  bus.asks = true;
+  bus.start(":1.7");
+  EXPECT_EQ(link->daemonProxy(), nullptr);
+  EXPECT_EQ(link->daemonProxy(), nullptr);
+  loop.advance(60s);
+  EXPECT_TRUE(delegate.events.empty());
+  EXPECT_FALSE(link->reconnectPending());
+  EXPECT_DOUBLE_EQ(link->proxyConnectionWaitTime(), 0);
+  bus.answer();
+  loop.runUntilIdle();
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"connect"});
+  ASSERT_NE(link->daemonProxy(), nullptr);
+  EXPECT_EQ(link->daemonProxy()->owner(), ":1.7");
+}
+
+// A link lost while the next owner is asked is told as lost once the answer gives no link
+// (the owner does not speak the protocol, or does not answer), and not at all when it links.
+TEST_F(AgentLinkSchedule, ALinkLostWhileTheNextOwnerIsAskedIsToldOnceTheAnswerIsIn) {
+  struct Case {
+    const char* what;
+    bool speaks;
+    bool silent;
+    std::vector<std::string> told;
+  } const cases[] = {
+      {"speaks", true, false, {"connect", "connect"}},
+      {"does not speak the protocol", false, false, {"connect", "disconnect"}},
+      {"does not answer", true, true, {"connect", "waiting"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedAgentBus scripted;
+    RecordingLinkDelegate heard;
+    QBUIDaemonInterface own(QBUIDaemonInterface::Context{&loop, &scripted, &hostDefaults, folder / "prefs.plist"});
+    own.addDelegate(&heard);
+    scripted.start(":1.3");
+    ASSERT_NE(own.daemonProxy(), nullptr);
+    loop.runUntilIdle();
+    scripted.asks = true;
+    scripted.speaks = c.speaks;
+    scripted.stopAndStart(":1.4");
+    loop.runUntilIdle();
+    EXPECT_EQ(heard.events, std::vector<std::string>{"connect"}) << "said before the answer";
+    scripted.silent = c.silent;
+    scripted.answer();
+    loop.runUntilIdle();
+    EXPECT_EQ(heard.events, c.told);
+    own.removeDelegate(&heard);
+  }
+}
+
 TEST_F(AgentLinkSchedule, ALookUpFailureGivesNoLinkAndNoRetry) {
   bus.lookUpThrows = true;
   EXPECT_EQ(link->daemonProxy(), nullptr);

@@ -6,11 +6,12 @@
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace prefpane::testing {
 
-inline void syncWithAgentOf(QBUIDaemonInterface& link) {
-  auto proxy = link.daemonProxy();
+inline void syncWithAgentOf(runloop::ManualRunLoop& loop, QBUIDaemonInterface& link) {
+  auto proxy = linkedProxyOf(loop, link);
   ASSERT_NE(proxy, nullptr);
   proxy->getDaemonVersion();
 }

@@ -152,7 +152,7 @@ TEST_F(DeviceSupportNotices, TheRestartNoticeWaitsForTheWindowRetryingEachSecond
   agent->onLoop([&] { agent->rig().delegate->showRestartRequiredNotification(); });
   makePane();
   pane->assignMainView();
-  ASSERT_NE(link->daemonProxy(), nullptr);
+  ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
   pane->maybeShowRestartRequired();
   EXPECT_TRUE(log.has(3, "needsRestart=1"));
   EXPECT_TRUE(log.has(3, "... rescheduling restart dialog for later."));

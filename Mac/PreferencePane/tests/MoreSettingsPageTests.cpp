@@ -86,7 +86,7 @@ class BluetoothReportPage : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     startAgent();
-    ASSERT_NE(link->daemonProxy(), nullptr);
+    ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
   }
   std::shared_ptr<Page> makePage(plist::Dictionary addresses = {}) {
     return std::make_shared<Page>(pageContext(std::move(addresses)), keylessResources());

@@ -34,7 +34,7 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
     if (IsSkipped()) return;
     agent = std::make_unique<agent::testing::ServedAgent>(
         bus->address(), nullptr, [this](agent::Neighbours& n) { n.campaigns = campaigns; });
-    ASSERT_NE(link->daemonProxy(), nullptr);
+    ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
     writeGeneralSettings();
     window.resize(700, 500);
     window.show();

@@ -43,7 +43,7 @@ class PageBase : public PaneOnFakeAgent {
     startAgent();
     addDevice(mouse);
     makePane();
-    ASSERT_NE(link->daemonProxy(), nullptr);
+    ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
     model = std::make_shared<PrefDeviceModel>();
     model->modelId = 0x4082;
     model->unitId = mouse.unit;

@@ -117,7 +117,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   // Waits until the agent has taken every call sent before (one-way ones too): calls of
   // one connection are served in order.
   void syncWithAgent() {
-    auto proxy = link->daemonProxy();
+    auto proxy = linkedProxyOf(loop, *link);
     ASSERT_NE(proxy, nullptr);
     proxy->getDaemonVersion();
   }

@@ -1,5 +1,5 @@
 // The principal class over the fake agent: the window load counter, the global flags
-// written key by key, the first page chosen when the link comes up, the launch argument
+// written key by key (also to an agent that answers after the load), the first page chosen when the link comes up, the launch argument
 // "--openForModelId", the link breaking and being given up, the web sign-in callback, and
 // the texts the window's controls read.
 
@@ -9,6 +9,7 @@
 
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/CorvUIControls/tests/TableUIStrings.h"
+#include "Mac/PreferencePane/tests/HeldAgentLoop.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 
 namespace prefpane::testing {
@@ -81,21 +82,39 @@ TEST_F(PaneOnFakeAgent, EachWindowLoadRaisesTheCounterAndADeviceKeepsTheLoadItWa
   EXPECT_DOUBLE_EQ(settings.getReal(PrefsPane::kDeviceUIRestartedCountKey, -1), 1) << "the first stamp stays";
 }
 
+// The agent took `writes` writes of the window's, and holds both installation flags, false.
+void expectTheGlobalFlagsWritten(agent::testing::ServedAgent& agent, std::size_t writes, const char* which) {
+  std::size_t made = 0;
+  for (const std::string& call : agent.calls()) made += call == "setDeviceSettingsUnitIdSettings";
+  EXPECT_EQ(made, writes) << which;
+  plist::Dictionary global;
+  agent.onLoop([&] { global = agent.rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF); });
+  for (const char* flag : {"quilletInstallationShown", "tavrinInstallationShown"}) {
+    ASSERT_NE(global.get(flag), nullptr) << flag;
+    EXPECT_FALSE(global.getBool(flag, true)) << flag;
+  }
+}
+
 TEST_F(PaneOnFakeAgent, LoadAndUnselectWriteTheGlobalFlagsOneKeyAtATime) {
   startAgent();
   openWindow();
   pane->willUnselect();
   pane->didUnselect();
   syncWithAgent();
-  std::vector<std::string> writes;
-  for (const std::string& call : agent->calls())
-    if (call == "setDeviceSettingsUnitIdSettings") writes.push_back(call);
-  EXPECT_EQ(writes.size(), 4u) << "two flags at load, two at unselect";
-  plist::Dictionary global;
-  agent->onLoop([&] { global = agent->rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF); });
-  ASSERT_NE(global.get("quilletInstallationShown"), nullptr);
-  ASSERT_NE(global.get("tavrinInstallationShown"), nullptr);
-  EXPECT_FALSE(global.getBool("quilletInstallationShown", true));
+  expectTheGlobalFlagsWritten(*agent, 4, "two flags at load, two at unselect");
+}
+
+// The agent the load finds answers only after the load (the link does not wait on it): the
+// load's flags reach it once it answers.
+TEST_F(PaneOnFakeAgent, AnAgentThatAnswersAfterTheLoadGetsTheLoadsFlagsThen) {
+  startAgent();
+  std::optional<HeldLoop> held(std::in_place, *agent);
+  openWindow();
+  EXPECT_TRUE(link->asksAgent()) << "the load's look-up has its answer already";
+  held.reset();
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  syncWithAgent();
+  expectTheGlobalFlagsWritten(*agent, 2, "the two flags of the load");
 }
 
 TEST_F(PaneOnFakeAgent, TheFirstPageFollowsTheNumberOfDevicesAndTheRequestedModel) {

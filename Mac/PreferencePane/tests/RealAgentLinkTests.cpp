@@ -18,6 +18,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "testing/agent/ServedAgent.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace prefpane {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(RealAgentLink, RealAndFakeAgentAnswerTheCallTableAlikeAndTheRealOneNotifi
   agent::testing::NotificationLog notes(buses->session.address());
   agent::testing::AgentProcess real(home, buses->session.address(), buses->system.address(), "agent.log");
   ASSERT_TRUE(notes.waitFor(agent::kNotificationDaemonLaunched)) << real.log();
-  auto proxy = link->daemonProxy();
+  auto proxy = testing::linkedProxyOf(loop, *link);
   ASSERT_NE(proxy, nullptr) << real.log();
   ASSERT_TRUE(testing::turnUntil(loop, [&] { return delegate.count("connect") == 1; }));
   EXPECT_EQ(callTable(*proxy), fakeAnswers);

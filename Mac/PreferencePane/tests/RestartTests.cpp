@@ -26,7 +26,7 @@ class RestartAnswer : public PaneOnFakeAgent {
     ASSERT_TRUE(logind->waitForName("org.freedesktop.login1"));
     startAgent();
     makePane();
-    ASSERT_NE(link->daemonProxy(), nullptr);
+    ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
     agent->clearCalls();
   }
   void makePane() {

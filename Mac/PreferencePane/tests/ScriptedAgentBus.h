@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
@@ -22,6 +23,13 @@ class ScriptedAgentBus final : public AgentBus {
   // The agent holds its name but does not answer: the protocol check times out.
   bool silent = false;
   bool lookUpThrows = false;
+  // The protocol check's answer comes later, as the session bus's does: a check asks, and
+  // answer() runs the owner's watch, so that the next check gives the answer.
+  bool asks = false;
+  void answer() {
+    answered_ = true;
+    tellDeath(watched_);
+  }
   int lookUps = 0;
   std::vector<std::string> calls;
 
@@ -54,9 +62,10 @@ class ScriptedAgentBus final : public AgentBus {
     unanswering_.reset();
     return owner_;
   }
-  bool speaksProtocol(const std::string&) override {
+  Protocol checkProtocol(const std::string&) override {
     if (silent) throw std::runtime_error("org.freedesktop.DBus.Error.Timeout");
-    return speaks;
+    if (asks && !std::exchange(answered_, false)) return Protocol::kAsked;
+    return speaks ? Protocol::kSpoken : Protocol::kNotSpoken;
   }
   bool isCurrentOwner(const std::string& owner) const override {
     return owner_ && *owner_ == owner && unanswering_ != owner;
@@ -87,6 +96,7 @@ class ScriptedAgentBus final : public AgentBus {
  private:
   std::optional<std::string> owner_;
   std::optional<std::string> unanswering_;
+  bool answered_ = false;
   std::string watched_;
   std::function<void()> died_;
   std::string listenedSender_;

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace prefpane::testing {
 namespace {
@@ -61,6 +62,7 @@ class VideoPage : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     startAgent();
+    ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
     page = std::make_unique<TouchpadPage>(kTouchpad, log, touchpadClass, editorServices());
     page->view()->show();
   }
@@ -69,7 +71,8 @@ class VideoPage : public PaneOnFakeAgent {
     PaneOnFakeAgent::TearDown();
   }
   void putMovieInThePackageFolder() {
-    const std::filesystem::path folder = link->daemonProxy()->getPackagePathForDeviceIdForExtendedModelId(kTouchpad, 0);
+    const std::filesystem::path folder =
+        linkedProxyOf(loop, *link)->getPackagePathForDeviceIdForExtendedModelId(kTouchpad, 0);
     ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(kClip, folder / "gestures.mov", std::filesystem::copy_options::overwrite_existing);

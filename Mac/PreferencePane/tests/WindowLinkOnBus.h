@@ -9,8 +9,10 @@
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace prefpane::testing {
@@ -20,6 +22,14 @@ inline std::unique_ptr<QBUIDaemonInterface> windowLinkOn(runloop::RunLoop& loop,
                                                          const std::filesystem::path& folder) {
   return std::make_unique<QBUIDaemonInterface>(
       QBUIDaemonInterface::Context{&loop, &bus, &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+}
+
+// The link's proxy once the agent has answered (a look-up asks it without waiting): the
+// loop turned until then, within the guard; null when it does not answer.
+inline std::shared_ptr<QBDaemonProxy> linkedProxyOf(runloop::ManualRunLoop& loop, QBUIDaemonInterface& link) {
+  std::shared_ptr<QBDaemonProxy> proxy;
+  turnUntil(loop, [&] { return (proxy = link.daemonProxy()) != nullptr; });
+  return proxy;
 }
 
 inline std::unique_ptr<ipc::DBusNotificationCenter> windowNotificationsOn(const std::string& busAddress) {

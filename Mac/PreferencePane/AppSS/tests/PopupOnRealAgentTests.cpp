@@ -31,6 +31,7 @@
 #include "testing/Patience.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace agent::testing {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   prefpane::WindowKeyboardGrabs keyboardGrabs;
   prefpane::PluginLocalizedStringReader pluginTexts;
-  ASSERT_TRUE(link.daemonProxy()) << agent.log();
+  ASSERT_TRUE(prefpane::testing::linkedProxyOf(loop, link)) << agent.log();
 
   // The popup with the window's link handed in (no agents of its own).
   EventLog analytics;

@@ -28,6 +28,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace agent::testing {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   const std::set<std::string> packedLayouts;  // no page is made
   const prefpane::EditorServices services{window.link,   grabs,        window.pluginTexts, window.resources, nullptr,
                                           optionEditors, window.recordedLinks.links, packedLayouts, loop};
-  std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
+  std::shared_ptr<prefpane::QBDaemonProxy> proxy = prefpane::testing::linkedProxyOf(window.loop, window.link);
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);
   ASSERT_TRUE(unit) << agent.log();

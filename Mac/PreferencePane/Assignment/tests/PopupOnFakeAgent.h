@@ -167,6 +167,8 @@ class PopupOnFakeAgent : public ::testing::Test {
     unit = mouse.unit;
     agent->onLoop([&] { agent->rig().api->addDevice(mouse); });
     seed(initialSettings());
+    // The window makes its pages once its link is made.
+    ASSERT_NE(linkedProxyOf(loop, *link), nullptr);
 
     page = std::make_unique<AgentSettingsPage>(*link, kPid, unit);
     page->closeRequested = [this] { loop.perform([this] { releasePopup(); }); };
@@ -194,7 +196,7 @@ class PopupOnFakeAgent : public ::testing::Test {
   }
   // Waits until the agent has taken every call sent before.
   void syncWithAgent() {
-    auto proxy = link->daemonProxy();
+    auto proxy = linkedProxyOf(loop, *link);
     ASSERT_NE(proxy, nullptr);
     proxy->getDaemonVersion();
   }

@@ -132,7 +132,7 @@ class CataloguePageOnFakeAgent : public ::testing::Test {
       window->mainView()->resize(kPageSize);
       window->mainView()->show();
     }
-    auto proxy = link->daemonProxy();
+    auto proxy = linkedProxyOf(loop, *link);
     ASSERT_NE(proxy, nullptr);
     for (const plist::Dictionary& record : proxy->getDeviceInfoList()) {
       const auto pid = static_cast<std::uint32_t>(record.getInteger("productId"));
@@ -172,7 +172,7 @@ class CataloguePageOnFakeAgent : public ::testing::Test {
     });
   }
   // Waits until the agent has taken every call sent before (AgentSync.h).
-  void syncWithAgent() { syncWithAgentOf(*link); }
+  void syncWithAgent() { syncWithAgentOf(loop, *link); }
   template <class Pred>
   bool turnUntil(Pred done) {
     return prefpane::testing::turnUntil(loop, done);

@@ -27,6 +27,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace prefpane::testing {
 
@@ -64,6 +65,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
     windowLink = std::make_unique<QBUIDaemonInterface>(
         QBUIDaemonInterface::Context{&loop, paneBus.get(), nullptr, folder / "com.corvane.manager.daemon.plist"});
+    ASSERT_NE(prefpane::testing::linkedProxyOf(loop, *windowLink), nullptr);
     link = moreSettingsAgentOf(*windowLink);
     ASSERT_NE(link, nullptr) << "the window's link reaches the agent";
     ipc::DBusNotificationCenter::Options options;

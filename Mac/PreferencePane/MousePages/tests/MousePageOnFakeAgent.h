@@ -91,7 +91,7 @@ class MousePageOnFakeAgent : public ::testing::Test, public MousePageProbes {
             const std::function<void()>& beforeWindow = {}) {
     listMouse(pid, type, settings, beforeWindow);
 
-    auto proxy = link->daemonProxy();
+    auto proxy = prefpane::testing::linkedProxyOf(loop, *link);
     if (!proxy) return false;
     std::shared_ptr<PrefDeviceModel> device;
     for (const plist::Dictionary& record : proxy->getDeviceInfoList())
@@ -128,7 +128,7 @@ class MousePageOnFakeAgent : public ::testing::Test, public MousePageProbes {
   // Waits until the agent has taken every call sent before (one-way ones too): calls of
   // one connection are served in order.
   void syncWithAgent() {
-    const std::shared_ptr<QBDaemonProxy> proxy = link->daemonProxy();
+    const std::shared_ptr<QBDaemonProxy> proxy = prefpane::testing::linkedProxyOf(loop, *link);
     ASSERT_NE(proxy, nullptr) << "the link reaches no agent";
     proxy->getDaemonVersion();
   }

@@ -488,6 +488,8 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
 }
 
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
+  // The window makes its pages once its link is made.
+  ASSERT_NE(prefpane::testing::linkedProxyOf(loop, *link), nullptr);
   const MousePageClass* pageClass = mousePageClassNamed("XX_B011Controller");
   auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>(), editorServices());
   ASSERT_NE(unread, nullptr);

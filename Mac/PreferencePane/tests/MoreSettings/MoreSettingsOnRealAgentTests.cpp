@@ -22,6 +22,7 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/plist/File.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace agent::testing {
 namespace {
@@ -105,6 +106,7 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   ipc::DBusNotificationCenter notifications(options);
   DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
   QBUIDaemonInterface windowLink({&loop, &paneBus, nullptr, home / "com.corvane.manager.daemon.plist"});
+  ASSERT_NE(prefpane::testing::linkedProxyOf(loop, windowLink), nullptr) << agent->log();
   const MoreSettingsAgentRef link = moreSettingsAgentOf(windowLink);
   ASSERT_NE(link, nullptr) << agent->log();
   int accountReports = 0;

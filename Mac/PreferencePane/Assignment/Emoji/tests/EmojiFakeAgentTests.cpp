@@ -25,6 +25,7 @@
 #include "testing/agent/ServedAgent.h"
 #include "testing/Patience.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace prefpane::testing {
 namespace {
@@ -69,6 +70,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   DBusAgentBus paneBus(loop, bus.address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
+  ASSERT_NE(linkedProxyOf(loop, link), nullptr);
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
@@ -104,7 +106,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     EXPECT_EQ(editor->selectedEmojiLabel()->text(), "😂") << "the agent's default, shown";
     // Shown, not written: opening the popup stores nothing (whatever it had sent has come
     // once the agent answers a later call).
-    ASSERT_NE(link.daemonProxy(), nullptr);
+    ASSERT_NE(linkedProxyOf(loop, link), nullptr);
     link.daemonProxy()->getDaemonVersion();
     loop.runUntilIdle();
     EXPECT_TRUE(agent.recordedCalls("setDeviceSettingsUnitIdSettings").empty()) << "opening the popup wrote";
@@ -120,7 +122,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     const plist::Value golden = plist::Value::dict({{"emojidata", "😀"}, {"emojidataname", "grinning face"}});
     ASSERT_TRUE(turnUntil(loop, [&] { return !agent.recordedCalls("setDeviceSettingsUnitIdSettings").empty(); }));
     // Whatever else arrives has come once the agent answers a later call.
-    ASSERT_NE(link.daemonProxy(), nullptr);
+    ASSERT_NE(linkedProxyOf(loop, link), nullptr);
     link.daemonProxy()->getDaemonVersion();
     std::size_t withEmoji = 0;
     for (const auto& call : agent.recordedCalls("setDeviceSettingsUnitIdSettings"))

@@ -21,6 +21,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace agent::testing {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(EmojiPasteProcessTest, AnEmojiPickedInTheWindowIsStoredAndPastedByAPress)
 
   prefpane::testing::WindowOverAgent window(home.path(), session->address(), CORV_PREFPANE_RESOURCES_DIR);
   auto& loop = window.loop;
-  std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
+  std::shared_ptr<prefpane::QBDaemonProxy> proxy = prefpane::testing::linkedProxyOf(window.loop, window.link);
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);
   ASSERT_TRUE(unit) << agent.log();

@@ -19,6 +19,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 #include "testing/agent/ServedAgent.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 
 namespace onboarder::tours::testing {
 
@@ -63,7 +64,10 @@ struct ServedPluginRows {
         paneBus(loop, bus.address(), corv::testing::patience()),
         hostDefaults("com.corvane.brivel", folder / "defaults"),
         link(prefpane::QBUIDaemonInterface::Context{&loop, &paneBus, &hostDefaults,
-                                                    folder / "com.corvane.manager.daemon.plist"}) {}
+                                                    folder / "com.corvane.manager.daemon.plist"}) {
+    // Made as the window's is, before its tours ask the agent.
+    prefpane::testing::linkedProxyOf(loop, link);
+  }
 
   ipc::testing::PrivateBus bus;
   std::shared_ptr<ScriptedPluginRows> rows;
