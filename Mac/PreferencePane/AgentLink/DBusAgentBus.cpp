@@ -145,7 +145,11 @@ void DBusAgentBus::askProtocol(const std::string& owner) {
                 checkedSpeaks_ = xml.find(std::string("<interface name=\"") +
                                           ipc::DaemonAccessClient::kNewSoftwareInterface + "\"") != std::string::npos;
               }
-              if (watched_ == owner) ownerDied();
+              // The link looks again, unless a check has taken the answer meanwhile (one
+              // whose own call to the bus let the answer in).
+              loop_.perform([this, owner, alive] {
+                if (alive.lock() && answerWaits(owner) && watched_ == owner) ownerDied();
+              });
             });
   } catch (const sdbus::Error& e) {
     checkPending_ = false;

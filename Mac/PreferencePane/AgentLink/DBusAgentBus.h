@@ -79,6 +79,10 @@ class DBusAgentBus final : public AgentBus {
   // Asks `owner` without waiting for its object's interfaces.
   void askProtocol(const std::string& owner);
   std::chrono::milliseconds pingBound() const { return std::min(timeout_, kFirstWordBound); }
+  // An answer of `owner`'s to the protocol check is in, and no check has taken it yet.
+  bool answerWaits(const std::string& owner) const {
+    return checked_ == owner && !checkPending_ && (checkedSpeaks_ || checkFailure_);
+  }
 
   runloop::RunLoop& loop_;
   const std::string address_;

@@ -275,6 +275,20 @@ TEST_F(AgentLinkBus, TheFirstLookUpOfALinkDoesNotWaitOnAnAgentThatDoesNotAnswer)
   EXPECT_FALSE(own.link.daemonProxy()->getDaemonVersion().empty());
 }
 
+// The look-ups' own calls to the bus let the agent's answer in without a turn of the loop:
+// the look-up that takes it makes the link, and the answer makes no second look-up after it.
+TEST_F(AgentLinkBus, AnAnswerALookUpTakesAtOnceMakesNoSecondLookUp) {
+  agent::testing::ServedAgent agent(bus->address());
+  std::shared_ptr<QBDaemonProxy> proxy;
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
+  while (!(proxy = link->daemonProxy()) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_NE(proxy, nullptr) << "no look-up took the agent's answer";
+  drain();
+  EXPECT_EQ(log.countOf("connection did die notification"), 0u) << "the answer made a second look-up";
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"connect"});
+  EXPECT_EQ(link->daemonProxy(), proxy);
+}
+
 // With the answer watch, an agent that stops while nothing calls it is found by the watch's
 // ping, and linked again once it answers.
 TEST_F(AgentLinkBus, TheAnswerWatchFindsALinkedAgentThatStopsAnsweringWithoutACall) {
