@@ -7,9 +7,18 @@ ApplicationMonitor::ApplicationMonitor(std::shared_ptr<LogEngine> log) : ActiveO
 }
 
 std::shared_ptr<AppInstance> ApplicationMonitor::GetOrCreateAppInstance(pid_t pid) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   ApplicationId id;
   if (!TryCreateId(pid, &id) || id.identifier.empty()) return nullptr;
+  // Recorded under another identity, the process runs another program now (it was seen
+  // between its fork and its exec, a copy of its parent, or it has exec'd since): that
+  // instance has ended, and the process is a new instance of the application it is now.
+  if (auto recorded = FindAppInstance(pid))
+    if (auto application = recorded->GetApplication(); application && !application->Id().Equals(id)) {
+      lock.unlock();
+      application->OnAppInstanceExit(recorded.get());
+      lock.lock();
+    }
   auto found = applications_.find(id);
   if (found == applications_.end()) {
     auto application = std::make_shared<Application>(this, id);

@@ -6,7 +6,8 @@
 // OnApplicationCreated and OnAppInstanceCreated are produced with the table's lock held
 // (on the thread that found the process); OnAppInstanceExited and
 // OnForegroundAppInstanceChanged without it. Applications stay in the table for the
-// monitor's life; instances leave it when their process is found gone.
+// monitor's life; instances leave it when their process is found gone, or found to be
+// another application's (it ran another program since it was recorded).
 
 #include <sys/types.h>
 
@@ -28,7 +29,8 @@ class ApplicationMonitor : public ActiveObject,
   explicit ApplicationMonitor(std::shared_ptr<LogEngine> log);
 
   // The instance of a process, made with its application when they are new; none when
-  // the process has no identity.
+  // the process has no identity. An instance recorded for the process under another
+  // identity is reported exited first.
   std::shared_ptr<AppInstance> GetOrCreateAppInstance(pid_t pid);
   // The instance recorded for a process, without asking for its identity.
   std::shared_ptr<AppInstance> FindAppInstance(pid_t pid);

@@ -22,15 +22,41 @@ std::shared_ptr<AppInstance> ApplicationMonitorMac::CreateAppInstance(std::share
 
 bool ApplicationMonitorMac::TryCreateId(pid_t pid, ApplicationId* id) {
   id->version = Version();
-  if (auto executable = sources_.processes.Executable(pid)) {
+  auto executable = sources_.processes.Executable(pid);
+  {
     std::lock_guard lock(identityMutex_);
-    if (auto desktopId = executables_.applicationId(*executable)) {
-      id->identifier = *desktopId;
-      return true;
-    }
+    auto& identifiedBy = identifiedBy_[pid];
+    if (executable)
+      identifiedBy = executable;
+    else
+      executable = identifiedBy;
+    if (executable)
+      if (auto desktopId = executables_.applicationId(*executable)) {
+        id->identifier = *desktopId;
+        return true;
+      }
   }
   id->identifier = sources_.processes.CommandName(pid).value_or("");
   return true;
+}
+
+bool ApplicationMonitorMac::RunsAnotherProgram(pid_t pid) {
+  std::optional<std::filesystem::path> identifiedBy;
+  {
+    std::lock_guard lock(identityMutex_);
+    if (auto found = identifiedBy_.find(pid); found != identifiedBy_.end()) identifiedBy = found->second;
+  }
+  // One whose executable could not be read (a kernel thread, another user's process) is
+  // not asked again each poll.
+  if (!identifiedBy) return false;
+  const auto executable = sources_.processes.Executable(pid);
+  return executable && *executable != *identifiedBy;
+}
+
+void ApplicationMonitorMac::ForgetAllBut(const std::vector<pid_t>& running) {
+  std::lock_guard lock(identityMutex_);
+  std::erase_if(identifiedBy_,
+                [&](const auto& entry) { return !std::binary_search(running.begin(), running.end(), entry.first); });
 }
 
 void ApplicationMonitorMac::WakeForStop() {
@@ -85,13 +111,16 @@ void ApplicationMonitorMac::Detach() {
 
 void ApplicationMonitorMac::Poll() {
   std::vector<pid_t> current = RunningProcesses();
-  std::vector<pid_t> vanished, appeared;
+  std::vector<pid_t> vanished, appeared, stayed;
   for (pid_t pid : previous_)
     if (std::find(current.begin(), current.end(), pid) == current.end()) vanished.push_back(pid);
   for (pid_t pid : current)
-    if (std::find(previous_.begin(), previous_.end(), pid) == previous_.end()) appeared.push_back(pid);
+    (std::find(previous_.begin(), previous_.end(), pid) == previous_.end() ? appeared : stayed).push_back(pid);
   previous_ = std::move(current);
   for (pid_t pid : appeared) GetOrCreateAppInstance(pid);
+  for (pid_t pid : stayed)
+    if (RunsAnotherProgram(pid)) GetOrCreateAppInstance(pid);
+  ForgetAllBut(previous_);
   // A process that is gone has no identity left to ask for: its recorded instance is.
   for (pid_t pid : vanished)
     if (auto instance = FindAppInstance(pid))

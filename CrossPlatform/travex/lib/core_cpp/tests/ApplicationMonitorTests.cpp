@@ -121,6 +121,15 @@ class ApplicationMonitorTest : public ::testing::Test {
     if (!comm.empty()) std::ofstream(entry / "comm") << comm << "\n";
   }
   void RemoveProcess(pid_t pid) { fs::remove_all(folder_.path() / "proc" / std::to_string(pid)); }
+  // The process runs another program of bin() (an exec), or none that can be read (it has
+  // ended and waits to be reaped, a zombie: its name stays).
+  void Exec(pid_t pid, const std::string& program, const std::string& comm) {
+    const fs::path entry = folder_.path() / "proc" / std::to_string(pid);
+    fs::remove(entry / "exe");
+    fs::create_symlink(bin() / program, entry / "exe");
+    std::ofstream(entry / "comm") << comm << "\n";
+  }
+  void BecomeZombie(pid_t pid) { fs::remove(folder_.path() / "proc" / std::to_string(pid) / "exe"); }
   desktop::ForegroundApplication Front(pid_t pid) {
     desktop::ForegroundApplication front;
     front.pid = pid;
@@ -210,6 +219,55 @@ TEST_F(ApplicationMonitorTest, ANewDesktopEntryIsFoundWithoutARestart) {
   AddProcess(700, "painter", "painter");
   loop_.advance(500ms);
   EXPECT_EQ(events_.Take(), (Lines{"application org.example.Painter 0.0.0.0", "created 700 org.example.Painter"}));
+}
+
+// A launcher forks and the child execs the launched program: a poll that falls between
+// the two sees a copy of the launcher.
+TEST_F(ApplicationMonitorTest, AProcessSeenBeforeItsExecIsReportedAsTheProgramItRuns) {
+  auto monitor = Attached();
+  events_.Take();
+  AddProcess(800, "editor", "editor");
+  loop_.advance(500ms);
+  EXPECT_EQ(events_.Take(), (Lines{"created 800 org.example.Editor"}));
+  Exec(800, "viewer", "viewer");
+  loop_.advance(500ms);
+  EXPECT_EQ(events_.Take(),
+            (Lines{"exited 800", "application org.example.Viewer 0.0.0.0", "created 800 org.example.Viewer"}));
+  loop_.advance(500ms);
+  EXPECT_TRUE(events_.Take().empty());
+  // Ended, not reaped yet: still the viewer, in polls and in front.
+  BecomeZombie(800);
+  loop_.advance(500ms);
+  foreground_->switchTo(Front(800));
+  EXPECT_EQ(events_.Take(), (Lines{"front 800"}));
+  RemoveProcess(800);
+  loop_.advance(500ms);
+  EXPECT_EQ(events_.Take(), (Lines{"exited 800"}));
+  // A program exec'd in a process the monitor has known since it started.
+  Exec(100, "tool", "tool");
+  loop_.advance(500ms);
+  EXPECT_EQ(events_.Take(), (Lines{"exited 100", "application tool 0.0.0.0", "created 100 tool"}));
+}
+
+TEST_F(ApplicationMonitorTest, AFrontReportAfterAnExecNamesTheProgramItRuns) {
+  auto monitor = Attached();
+  events_.Take();
+  AddProcess(900, "editor", "editor");
+  foreground_->switchTo(Front(900));
+  EXPECT_EQ(events_.Take(), (Lines{"created 900 org.example.Editor", "front 900"}));
+  Exec(900, "viewer", "viewer");
+  foreground_->switchTo(Front(900));
+  EXPECT_EQ(events_.Take(), (Lines{"exited 900", "application org.example.Viewer 0.0.0.0",
+                                   "created 900 org.example.Viewer", "front 900"}));
+  loop_.advance(500ms);
+  EXPECT_TRUE(events_.Take().empty());
+  // Recorded from a front report, then exec'd: the next poll finds it.
+  AddProcess(901, "editor", "editor");
+  foreground_->switchTo(Front(901));
+  events_.Take();
+  Exec(901, "viewer", "viewer");
+  loop_.advance(500ms);
+  EXPECT_EQ(events_.Take(), (Lines{"exited 901", "created 901 org.example.Viewer"}));
 }
 
 TEST(ApplicationIdentity, EqualIdentifierAndVersion) {
