@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,12 +56,14 @@ class EventLog : public Subscriber<IApplicationMonitor::Events> {
   }
   // Waits (for a real process) until `line` was logged.
   bool WaitFor(const std::string& line) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, corv::testing::patience(), [&] {
-      for (const auto& l : lines_)
-        if (l == line) return true;
-      return false;
+    return WaitUntil([&](const std::vector<std::string>& lines) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
     });
+  }
+  // Waits (for a real process) until the lines logged so far satisfy `done`.
+  bool WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, corv::testing::patience(), [&] { return done(lines_); });
   }
 
  private:
@@ -277,7 +281,7 @@ TEST(ApplicationIdentity, EqualIdentifierAndVersion) {
   EXPECT_EQ(AppInstance({}, 5), AppInstance({}, 5));
 }
 
-// A child with a Desktop Entry of its own in a temporary XDG_DATA_HOME, on the real /proc.
+// A child with a Desktop Entry of its own in a temporary data folder, on the real /proc.
 TEST(ApplicationMonitorOnProc, AChildIsReportedLaunchedAndExited) {
   TemporaryFolder folder;
   const fs::path program = folder.path() / "corvane-test-tool";
@@ -285,15 +289,10 @@ TEST(ApplicationMonitorOnProc, AChildIsReportedLaunchedAndExited) {
   fs::permissions(program, fs::perms::owner_all);
   const fs::path dataHome = folder.path() / "data";
   WriteDesktopEntry(dataHome, "com.corvane.TestTool", "Exec=" + program.string() + " 60\n");
-  const char* savedHome = std::getenv("XDG_DATA_HOME");
-  const std::string saved = savedHome ? savedHome : "";
-  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
   auto monitor = std::make_shared<ApplicationMonitorMac>(
-      ApplicationMonitorMac::Sources{ProcessTable(), std::make_shared<desktop::FakeForegroundSource>()}, nullptr);
-  if (savedHome)
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+      ApplicationMonitorMac::Sources{ProcessTable(), std::make_shared<desktop::FakeForegroundSource>(),
+                                     corv::DesktopEntryDirectories{{dataHome}}},
+      nullptr);
   EventLog events;
   ASSERT_TRUE(events.Subscribe(monitor));
   ASSERT_TRUE(monitor->Start(nullptr));
@@ -305,10 +304,17 @@ TEST(ApplicationMonitorOnProc, AChildIsReportedLaunchedAndExited) {
   char* argv[] = {path.data(), seconds.data(), nullptr};
   pid_t child = 0;
   ASSERT_EQ(corv::testing::spawnTied(&child, path.c_str(), nullptr, nullptr, argv, environ), 0);
-  EXPECT_TRUE(events.WaitFor("created " + std::to_string(child) + " com.corvane.TestTool"));
+  const std::string created = "created " + std::to_string(child), exited = "exited " + std::to_string(child);
+  EXPECT_TRUE(events.WaitFor(created + " com.corvane.TestTool"));
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_TRUE(events.WaitFor("exited " + std::to_string(child)));
+  // Seen before its exec as well, under the identity it had then, the child was reported
+  // exited from it: every report of it created is answered by one of it exited.
+  EXPECT_TRUE(events.WaitUntil([&](const Lines& lines) {
+    const auto reported = std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return line.starts_with(created + " "); });
+    return std::count(lines.begin(), lines.end(), exited) == reported;
+  }));
   EXPECT_TRUE(monitor->Stop());
 }
 
