@@ -38,6 +38,7 @@
 #include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/PreferencePane/tests/DesktopProcess.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -57,22 +58,6 @@ inline constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
 // The onboarding presentation's view (a web page over the window).
 inline constexpr const char* kPresentation = "QBOnboarderCore";
 
-inline std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Polls (every 50 ms, within the agent tests' guard) until the condition holds.
-template <class Condition>
-bool waitFor(Condition condition) {
-  for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard; std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(50ms))
-    if (condition()) return true;
-  return false;
-}
-
 // The simulator's device arguments in scripts/run: each --device, --model, --variant and
 // --cable with its value,
 // from the simulator's command line (up to its first line without a continuation).
@@ -91,54 +76,6 @@ inline std::vector<std::string> devicesScriptsRunPairs() {
   }
   return arguments;
 }
-
-// A program with an argument vector and the environment given; output to a file. Killed and
-// reaped unless it ended.
-class DesktopProcess {
- public:
-  DesktopProcess(std::vector<std::string> argv, const std::vector<std::string>& settings, const fs::path& output) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      const bool set = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
-        return entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
-      });
-      if (!set) env.push_back(entry);
-    }
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (corv::testing::spawnTied(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~DesktopProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  DesktopProcess(const DesktopProcess&) = delete;
-  DesktopProcess& operator=(const DesktopProcess&) = delete;
-  pid_t pid() const { return pid_; }
-  bool running() const { return pid_ > 0; }
-  // Its exit status once it ended (within the guard), else -1.
-  int waitForExit() {
-    int raw = 0;
-    if (!waitFor([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; })) return -1;
-    pid_ = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // One widget of a layout report.
 struct ProbedWidget {
@@ -273,7 +210,7 @@ class DesktopWindowRig {
     x = std::make_unique<XWindowShot>(displayName_);
     if (!x->connected()) return fail("no connection to the X server");
     if (!waitFor([&] { return x->windowManagerRuns(); })) return fail("openbox did not start: " + readText(home / "wm.out"));
-    writeWindowLogSettings();
+    writeWindowLogSettings(home.path());
     return true;
   }
 
@@ -608,21 +545,6 @@ class DesktopWindowRig {
   bool fail(std::string why) {
     failure_ = std::move(why);
     return false;
-  }
-  // The window's debug lines on its standard output.
-  void writeWindowLogSettings() {
-    const fs::path folder = home / ".config/corvane";
-    fs::create_directories(folder);
-    fs::permissions(home / ".config", fs::perms::owner_all, fs::perm_options::replace);
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-    std::ofstream(folder / "com.corvane.xlog.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>com.corvane.prefpane.logging</key><true/>"
-           "<key>com.corvane.prefpane.loggingLevel</key><integer>3</integer>"
-           "<key>com.corvane.prefpane.loggingOutput</key><integer>1</integer>"
-           "</dict></plist>\n";
-    fs::permissions(folder / "com.corvane.xlog.plist", fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace);
   }
 
   ipc::testing::PrivateBus::Users sessionUsers_;

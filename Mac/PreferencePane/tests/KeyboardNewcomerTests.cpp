@@ -26,14 +26,12 @@
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
+#include "Mac/PreferencePane/tests/DesktopProcess.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/plist/File.h"
 #include "generated/CorvTreePaths.h"
-#include "testing/TiedChild.h"
-
-extern char** environ;
 
 namespace prefpane::testing {
 namespace {
@@ -42,13 +40,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kKeyboard = 0x6B35B;
-
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The simulator's device arguments in scripts/run: each --device and --model with its value,
 // from the simulator's command line (up to its first line without a continuation).
@@ -75,14 +66,6 @@ std::string nameOf(const std::vector<std::string>& arguments, const char* produc
     if (at != std::string::npos) return argument.substr(at + std::strlen(productId) + 2);
   }
   return {};
-}
-
-template <class Condition>
-bool waitUntil(Condition condition) {
-  for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard; std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(50ms))
-    if (condition()) return true;
-  return false;
 }
 
 // The agent on private buses with the simulated receiver holding scripts/run's devices.
@@ -120,67 +103,6 @@ class BesideScriptsRun : public ::testing::Test {
   std::unique_ptr<ipc::DaemonAccessClient> client;
 };
 
-// The window's log: its debug lines on its standard output.
-void writeWindowLogSettings(const fs::path& home) {
-  const fs::path folder = home / ".config/corvane";
-  fs::create_directories(folder);
-  fs::permissions(home / ".config", fs::perms::owner_all, fs::perm_options::replace);
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-  std::ofstream(folder / "com.corvane.xlog.plist")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-         "<key>com.corvane.prefpane.logging</key><true/>"
-         "<key>com.corvane.prefpane.loggingLevel</key><integer>3</integer>"
-         "<key>com.corvane.prefpane.loggingOutput</key><integer>1</integer>"
-         "</dict></plist>\n";
-  fs::permissions(folder / "com.corvane.xlog.plist", fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::replace);
-}
-
-// The window as its desktop entry starts it, in an environment of the test's, its output
-// in a file; killed and reaped unless it ended.
-class WindowProcess {
- public:
-  WindowProcess(std::vector<std::string> command, const std::vector<std::string>& settings, const fs::path& output) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      const bool set = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
-        return entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
-      });
-      if (!set) env.push_back(entry);
-    }
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : command) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~WindowProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool started() const { return pid_ > 0; }
-  // Its exit status once it ended (within the guard), else -1.
-  int waitForExit() {
-    int raw = 0;
-    if (!waitUntil([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; })) return -1;
-    pid_ = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheMouse) {
   if (!fs::exists(corv::testing::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
   const auto entry = corv::DesktopEntry::find("com.corvane.Corv-Brivel.desktop",
@@ -208,23 +130,23 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
   // the window's own code is leak-checked in process by the other tests.
   if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
     settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
-  WindowProcess window(*command, settings, home / "window.out");
-  ASSERT_TRUE(window.started());
+  DesktopProcess window(*command, settings, home / "window.out");
+  ASSERT_TRUE(window.running());
 
   XWindowShot x(display.name());
   ASSERT_TRUE(x.connected());
   unsigned long shown = 0;
-  ASSERT_TRUE(waitUntil([&] { return (shown = x.findViewableWindow("Corvane Brivel")) != 0; }))
+  ASSERT_TRUE(waitFor([&] { return (shown = x.findViewableWindow("Corvane Brivel")) != 0; }))
       << readText(home / "window.out");
   // Every device listed, then the picture settled (it stays as it is).
   auto listed = [&](const std::string& line) { return readText(home / "window.out").find(line) != std::string::npos; };
   char keyboardLine[128];
   std::snprintf(keyboardLine, sizeof keyboardLine, "-- device: %s pid 0x%08x", nameOf(devices, "0x6B35B").c_str(),
                 kKeyboard);
-  EXPECT_TRUE(waitUntil([&] { return listed(keyboardLine); })) << readText(home / "window.out");
+  EXPECT_TRUE(waitFor([&] { return listed(keyboardLine); })) << readText(home / "window.out");
   WindowPicture picture;
   int unchanged = 0;
-  EXPECT_TRUE(waitUntil([&] {
+  EXPECT_TRUE(waitFor([&] {
     const WindowPicture now = x.grab(shown);
     unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
     picture = now;
@@ -320,8 +242,8 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
     const plist::Dictionary* entry = controls ? controls->getDict("0xe9") : nullptr;
     return entry ? entry->getInteger("currentAssignment", -1) : -1;
   };
-  EXPECT_TRUE(waitUntil([&] { return assignment() == chosen; })) << "stored: " << assignment() << "\n"
-                                                                 << agentProcess->log();
+  EXPECT_TRUE(waitFor([&] { return assignment() == chosen; })) << "stored: " << assignment() << "\n"
+                                                               << agentProcess->log();
   QTest::keyClick(popup->view(), Qt::Key_Escape);
   driver.settle(300);
 
