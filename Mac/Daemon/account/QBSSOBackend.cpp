@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "CORVAnalytics/UuidText.h"
+#include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -466,8 +467,8 @@ void QBSSOBackend::signUpWithEmail(const std::string& email, const plist::Data& 
                                    const std::string& requestId) {
   if (email.empty() || password.empty() || requestId.empty()) return;
   traceStart(requestId, __func__);
-  std::string locale = "en";
-  if (const char* lang = std::getenv("LANG"); lang && *lang) locale = std::string(lang).substr(0, std::string(lang).find('.'));
+  // The user's locale as the system names it (LC_ALL, LC_MESSAGES, then LANG; zh-Hans_CN).
+  const std::string locale = corv::Locale::current().identifier();
   SSO_LOG(2, "Create account, locale: %s", ipc::printableForLog(locale, 64).c_str());
   services_.identity->set_locale(locale);
   cidp::credentials user(email, isUtf8(password) ? std::string(password.begin(), password.end()) : std::string());

@@ -30,7 +30,8 @@ namespace agent::testing {
 class SignedInIdentity final : public corv::sso::cidp {
  public:
   bool verified = true;
-  void set_locale(const std::string&) override {}
+  std::vector<std::string> locales;  // every locale set, in order
+  void set_locale(const std::string& locale) override { locales.push_back(locale); }
   void set_useragent(const std::string&) override {}
   void set_url(const std::string&) override {}
   void set_client(const std::string&) override {}
