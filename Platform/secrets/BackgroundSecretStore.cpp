@@ -232,6 +232,10 @@ void BackgroundSecretStore::RemoveThen(const std::string& name, Done done) {
   write(name, std::nullopt, std::move(done));
 }
 
+void BackgroundSecretStore::LookAgain() {
+  shared_->enqueue([shared = shared_.get()] { shared->store->LookAgain(); });
+}
+
 void BackgroundSecretStore::AfterWrites(std::function<void()> then) {
   shared_->enqueue([shared = shared_.get(), then = std::move(then)] { shared->tell(then); });
 }

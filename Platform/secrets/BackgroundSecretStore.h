@@ -45,6 +45,8 @@ class BackgroundSecretStore final : public SecretStore {
   void RemoveThen(const std::string& name, Done done) override;
   void AfterWrites(std::function<void()> then) override;
   void GetThen(const std::string& name, Read done) override;
+  // Done on the store's thread, in order with the reads and writes.
+  void LookAgain() override;
 
  private:
   // What the thread works with; it outlives the store where the thread is left running.

@@ -11,7 +11,7 @@ namespace secrets {
 namespace {
 
 // The Secret Service, opened on the first call that finds it answering: one that did not
-// answer when the store opened may answer later.
+// answer when the store opened, or was not on the bus then, may answer later.
 class ServiceOpenedOnUse final : public SecretStore {
  public:
   ServiceOpenedOnUse(std::string schemaName, std::chrono::milliseconds bound)
@@ -39,8 +39,11 @@ std::unique_ptr<SecretStore> openOnThisThread(const std::filesystem::path& fallb
   } catch (const NoAnswer&) {
     service = std::make_unique<ServiceOpenedOnUse>(schemaName, bound);
     silent = true;
+  } catch (const NoService&) {
+    // Not started yet (or never, on a headless machine): the file keeps them until it comes.
+    service = std::make_unique<ServiceOpenedOnUse>(schemaName, bound);
   } catch (const std::runtime_error&) {
-    // No Secret Service in this session (a headless machine): the file keeps them.
+    // No session bus to find a Secret Service on: the file keeps them.
     return std::make_unique<FileSecretStore>(fallbackFile);
   }
   auto store = std::make_unique<FallbackSecretStore>(std::move(service), std::make_unique<FileSecretStore>(fallbackFile),

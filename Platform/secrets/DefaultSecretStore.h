@@ -2,7 +2,8 @@
 // The store a program keeps key material in: the desktop's Secret Service when one
 // answers, else a 0600 file at `fallbackFile` (in a folder made 0700); the file also
 // keeps what an answering service refuses, would ask the user about or does not answer
-// in time (FallbackSecretStore). Its work runs off the caller's thread
+// in time (FallbackSecretStore), and what comes while no service is on the bus, until one
+// comes (LookAgain moves it there). Its work runs off the caller's thread
 // (BackgroundSecretStore), so a keyring never holds up the program's main loop.
 
 #include <chrono>

@@ -42,10 +42,17 @@ void FallbackSecretStore::checkAnswers() {
 
 void FallbackSecretStore::HeardNoAnswer() { quietUntil_ = clock_() + kQuietFor; }
 
+void FallbackSecretStore::LookAgain() {
+  quietUntil_.reset();
+  MoveFileIntoService();
+}
+
 std::optional<std::vector<uint8_t>> FallbackSecretStore::serviceGet(const std::string& name) {
   checkAnswers();
   try {
     return service_->Get(name);
+  } catch (const NoService&) {
+    return std::nullopt;  // a service not there holds nothing
   } catch (const NoAnswer&) {
     HeardNoAnswer();
     throw;
@@ -140,14 +147,18 @@ void FallbackSecretStore::Put(const std::string& name, const std::vector<uint8_t
 
 void FallbackSecretStore::Remove(const std::string& name) {
   std::string errors;
+  // A service not on the bus holds nothing now; the mark takes the removal there once it comes.
+  bool absent = false;
   try {
     serviceRemove(name);
+  } catch (const NoService&) {
+    absent = true;
   } catch (const std::runtime_error& e) {
     errors = std::string("the Secret Service: ") + e.what();
   }
   try {
     // The service's copy, if it still holds one, is stale: reads find the mark first.
-    if (!errors.empty()) {
+    if (absent || !errors.empty()) {
       KeepInFileAlone(*file_, name, std::nullopt);
     } else {
       file_->Remove(name);

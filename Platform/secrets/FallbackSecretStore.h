@@ -15,7 +15,9 @@
 //
 // Once the service keeps a value again, what the file holds moves there (MoveFileIntoService,
 // also worth a call when the store opens). A service that did not answer in time is not
-// asked again for a while (kQuietFor): meanwhile it counts as refusing.
+// asked again for a while (kQuietFor): meanwhile it counts as refusing. A service that is
+// not on the bus (NoService) holds nothing: a read finds what the file holds, a write or
+// removal is kept in the file alone, to move there once it comes (LookAgain).
 
 #include <chrono>
 #include <filesystem>
@@ -52,6 +54,9 @@ class FallbackSecretStore final : public SecretStore {
   void MoveFileIntoService();
   // The service did not answer (as when it was opened): it is not asked for kQuietFor.
   void HeardNoAnswer();
+  // The service may answer or keep values now: it is asked again at once, and what the
+  // file holds moves there as far as it takes it.
+  void LookAgain() override;
 
  private:
   // The service's calls: each raises what the service said, or, while it is quiet after

@@ -89,18 +89,76 @@ std::mutex& libraryCalls() {
   return calls;
 }
 
+constexpr const char* kServiceName = "org.freedesktop.secrets";
+constexpr const char* kNoService = "no Secret Service on the session bus";
+
+// Whether the bus said that no program owns the name (none started, none to start).
+bool saysNoOwner(const GError* error) {
+  return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+}
+
 }  // namespace
 
 LibsecretStore::LibsecretStore(std::string schemaName, std::chrono::milliseconds bound)
     : schemaName_(std::move(schemaName)), bound_(bound) {
   std::lock_guard library(libraryCalls());
+  open();
+}
+
+void LibsecretStore::open() {
   BoundedCall call(bound_);
   GError* error = nullptr;
   SecretService* service = secret_service_open_sync(noPromptSecretServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION,
                                                     call.cancellable(), &error);
+  if (saysNoOwner(error)) {
+    g_error_free(error);
+    if (service) g_object_unref(service);
+    throw NoService(std::string("Secret Service: ") + kNoService);
+  }
+  if (error && service) {
+    g_object_unref(service);
+    service = nullptr;
+  }
   call.check(error, "Secret Service", bound_);
   if (!service) throw std::runtime_error("Secret Service: no service");
+  gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service));
+  if (service_) g_object_unref(service_);
   service_ = service;
+  owner_ = owner ? owner : "";
+  g_free(owner);
+}
+
+bool LibsecretStore::replaced() {
+  BoundedCall call(bound_);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      g_dbus_proxy_get_connection(G_DBUS_PROXY(service_)), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kServiceName), G_VARIANT_TYPE("(s)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, call.cancellable(), &error);
+  if (saysNoOwner(error)) {
+    g_error_free(error);
+    throw NoService(kNoService);
+  }
+  call.check(error, "asking who serves the Secret Service", bound_);
+  const gchar* owner = nullptr;
+  g_variant_get(reply, "(&s)", &owner);
+  const bool other = owner_ != owner;
+  g_variant_unref(reply);
+  return other;
+}
+
+template <typename Call>
+auto LibsecretStore::again(Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const NoAnswer&) {
+    throw;
+  } catch (const std::runtime_error&) {
+    if (!replaced()) throw;
+  }
+  open();
+  return call();
 }
 
 LibsecretStore::~LibsecretStore() {
@@ -110,79 +168,85 @@ LibsecretStore::~LibsecretStore() {
 
 std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name) {
   std::lock_guard library(libraryCalls());
-  const SecretSchema schema = schemaNamed(schemaName_);
-  GHashTable* attributes = attributesOf(name);
-  BoundedCall call(bound_);
-  GError* error = nullptr;
-  SecretValue* value = secret_service_lookup_sync(service_, &schema, attributes, call.cancellable(), &error);
-  g_hash_table_unref(attributes);
-  if (error && value) secret_value_unref(value);
-  call.check(error, "looking up " + name, bound_);
-  if (!value) return std::nullopt;
-  gsize length = 0;
-  const gchar* bytes = secret_value_get(value, &length);
-  std::vector<uint8_t> result(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
-  secret_value_unref(value);
-  return result;
+  return again([&]() -> std::optional<std::vector<uint8_t>> {
+    const SecretSchema schema = schemaNamed(schemaName_);
+    GHashTable* attributes = attributesOf(name);
+    BoundedCall call(bound_);
+    GError* error = nullptr;
+    SecretValue* value = secret_service_lookup_sync(service_, &schema, attributes, call.cancellable(), &error);
+    g_hash_table_unref(attributes);
+    if (error && value) secret_value_unref(value);
+    call.check(error, "looking up " + name, bound_);
+    if (!value) return std::nullopt;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    std::vector<uint8_t> result(reinterpret_cast<const uint8_t*>(bytes),
+                                reinterpret_cast<const uint8_t*>(bytes) + length);
+    secret_value_unref(value);
+    return result;
+  });
 }
 
 void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& value) {
   std::lock_guard library(libraryCalls());
-  const SecretSchema schema = schemaNamed(schemaName_);
-  SecretValue* secret =
-      secret_value_new(reinterpret_cast<const gchar*>(value.data()), static_cast<gssize>(value.size()),
-                       "application/octet-stream");
-  GHashTable* attributes = attributesOf(name);
-  const std::string label = std::string("Corvane: ") + name;
-  BoundedCall call(bound_);
-  GError* error = nullptr;
-  const gboolean stored = secret_service_store_sync(service_, &schema, attributes, SECRET_COLLECTION_DEFAULT,
-                                                    label.c_str(), secret, call.cancellable(), &error);
-  g_hash_table_unref(attributes);
-  secret_value_unref(secret);
-  call.check(error, "storing " + name, bound_);
-  if (!stored) throw std::runtime_error("storing " + name + ": refused");
+  return again([&] {
+    const SecretSchema schema = schemaNamed(schemaName_);
+    SecretValue* secret = secret_value_new(reinterpret_cast<const gchar*>(value.data()),
+                                           static_cast<gssize>(value.size()), "application/octet-stream");
+    GHashTable* attributes = attributesOf(name);
+    const std::string label = std::string("Corvane: ") + name;
+    BoundedCall call(bound_);
+    GError* error = nullptr;
+    const gboolean stored = secret_service_store_sync(service_, &schema, attributes, SECRET_COLLECTION_DEFAULT,
+                                                      label.c_str(), secret, call.cancellable(), &error);
+    g_hash_table_unref(attributes);
+    secret_value_unref(secret);
+    call.check(error, "storing " + name, bound_);
+    if (!stored) throw std::runtime_error("storing " + name + ": refused");
+  });
 }
 
 // Deletes each item itself: libsecret's clear says no more than that it removed nothing
 // when the item is locked, and leaves it.
 void LibsecretStore::Remove(const std::string& name) {
   std::lock_guard library(libraryCalls());
-  const SecretSchema schema = schemaNamed(schemaName_);
-  GHashTable* attributes = attributesOf(name);
-  GError* error = nullptr;
-  GList* items = nullptr;
-  {
-    BoundedCall call(bound_);
-    items = secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, call.cancellable(), &error);
-    g_hash_table_unref(attributes);
-    if (error) g_list_free_full(items, g_object_unref);
-    call.check(error, "removing " + name, bound_);
-  }
-  bool locked = false;
-  std::optional<std::string> failure;
-  std::optional<NoAnswer> silence;
-  for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
-    SecretItem* item = SECRET_ITEM(entry->data);
-    if (secret_item_get_locked(item)) {
-      locked = true;
-      continue;
-    }
-    BoundedCall call(bound_);
-    secret_item_delete_sync(item, call.cancellable(), &error);
-    try {
+  return again([&] {
+    const SecretSchema schema = schemaNamed(schemaName_);
+    GHashTable* attributes = attributesOf(name);
+    GError* error = nullptr;
+    GList* items = nullptr;
+    {
+      BoundedCall call(bound_);
+      items = secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, call.cancellable(), &error);
+      g_hash_table_unref(attributes);
+      if (error) g_list_free_full(items, g_object_unref);
       call.check(error, "removing " + name, bound_);
-    } catch (const NoAnswer& e) {
-      silence = e;
-    } catch (const std::runtime_error& e) {
-      failure = e.what();
     }
-    error = nullptr;
-  }
-  g_list_free_full(items, g_object_unref);
-  if (silence) throw *silence;
-  if (failure) throw std::runtime_error(*failure);
-  if (locked) throw std::runtime_error("removing " + name + ": the keyring is locked and keeps it");
+    bool locked = false;
+    std::optional<std::string> failure;
+    std::optional<NoAnswer> silence;
+    for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
+      SecretItem* item = SECRET_ITEM(entry->data);
+      if (secret_item_get_locked(item)) {
+        locked = true;
+        continue;
+      }
+      BoundedCall call(bound_);
+      secret_item_delete_sync(item, call.cancellable(), &error);
+      try {
+        call.check(error, "removing " + name, bound_);
+      } catch (const NoAnswer& e) {
+        silence = e;
+      } catch (const std::runtime_error& e) {
+        failure = e.what();
+      }
+      error = nullptr;
+    }
+    g_list_free_full(items, g_object_unref);
+    if (silence) throw *silence;
+    if (failure) throw std::runtime_error(*failure);
+    if (locked) throw std::runtime_error("removing " + name + ": the keyring is locked and keeps it");
+  });
 }
 
 }  // namespace secrets

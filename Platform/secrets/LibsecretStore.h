@@ -4,7 +4,10 @@
 // unless the program names its own) with the name as its one attribute, the value kept as
 // bytes. Calls block the calling thread, but never on the user and never for long: one the
 // service would answer with a question (a keyring to make or unlock) fails at once, and one
-// it does not answer within `bound` fails with NoAnswer.
+// it does not answer within `bound` fails with NoAnswer. The session the store opens
+// belongs to the program that served the name then: a call that fails after another one
+// took the name (the keyring's daemon restarted or replaced) opens a session with it and
+// is made once more.
 
 #include <chrono>
 #include <memory>
@@ -23,7 +26,8 @@ class LibsecretStore final : public SecretStore {
   // What a call the service would answer with a question fails with.
   static constexpr const char* kWouldAsk = "the keyring would ask the user a question first";
 
-  // Raises std::runtime_error when no Secret Service answers on the session bus.
+  // Raises std::runtime_error when no Secret Service answers on the session bus, NoService
+  // when the bus answers that none owns the name.
   explicit LibsecretStore(std::string schemaName = kSchemaName, std::chrono::milliseconds bound = kBound);
   ~LibsecretStore() override;
   LibsecretStore(const LibsecretStore&) = delete;
@@ -36,9 +40,20 @@ class LibsecretStore final : public SecretStore {
   void Remove(const std::string& name) override;
 
  private:
+  // Opens a session with the service that owns the name now, in place of the one held.
+  void open();
+  // Whether another program than the one the session is with owns the name now; raises
+  // NoService when none does.
+  bool replaced();
+  // Runs `call`, and once more with a new session when it failed and the service was
+  // replaced meanwhile.
+  template <typename Call>
+  auto again(Call call) -> decltype(call());
+
   std::string schemaName_;
   std::chrono::milliseconds bound_;
   _SecretService* service_ = nullptr;
+  std::string owner_;  // the unique name the session is with
 };
 
 }  // namespace secrets

@@ -43,6 +43,10 @@ class SecretStore {
   // The read for a caller that must not wait: `done` is called once, at once or later on
   // another thread, after every write asked for before; this one runs Get in place.
   virtual void GetThen(const std::string& name, Read done);
+  // The keyring may read or keep items where it did not (unlocked, started, replaced, or
+  // answering again): a store that holds off asking it asks again, and moves there what
+  // it kept elsewhere meanwhile. Nothing here.
+  virtual void LookAgain() {}
 };
 
 // What Get raises where the store has not read the value yet (it reads it meanwhile).
@@ -53,6 +57,13 @@ class NotReadYet : public std::runtime_error {
 
 // What a Secret Service that did not answer within its time raises.
 class NoAnswer : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a Secret Service call raises where no service owns its name on the session bus (not
+// started yet, or gone): it holds nothing now, and may come later.
+class NoService : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

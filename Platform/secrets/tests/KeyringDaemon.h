@@ -146,9 +146,14 @@ class KeyringEnvironment {
     if (!::mkdtemp(pattern.data())) return "no temporary folder for the keyring";
     folder_ = pattern;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    return Restart() ? "" : "the keyring daemon never answered";
+  }
+  // Ends the daemon and starts another on the same keyrings, as after a crash of the
+  // keyring; whether the new one serves.
+  bool Restart() {
+    daemon_.reset();
     daemon_ = std::make_unique<KeyringDaemon>(bus_->address(), folder_, collection_);
-    if (!daemon_->waitUntilServing()) return "the keyring daemon never answered";
-    return "";
+    return daemon_->waitUntilServing();
   }
   ~KeyringEnvironment() {
     daemon_.reset();

@@ -60,6 +60,22 @@ TEST_F(LibsecretStoreTest, KeepsBytesByNameReplacesAndRemovesThem) {
   EXPECT_EQ(store_->Get("device-b042-1a2b3c4d"), material);
 }
 
+// The keyring's daemon ends and another takes its place (a crash and restart): the store
+// reads, keeps and removes through the new one, whose sessions are its own.
+TEST_F(LibsecretStoreTest, TheStoreGoesOnThroughADaemonThatReplacedTheFirst) {
+  store_->Put("device-replaced", {0x07, 0x00, 0x08});
+  store_->Put("device-replaced-too", {0x01});
+  ASSERT_TRUE(environment_->Restart()) << "the new daemon does not answer";
+  EXPECT_EQ(store_->Get("device-replaced"), (std::vector<uint8_t>{0x07, 0x00, 0x08}));
+  ASSERT_TRUE(environment_->Restart()) << "the new daemon does not answer";
+  store_->Put("device-replaced", {0x09});
+  EXPECT_EQ(LibsecretStore().Get("device-replaced"), (std::vector<uint8_t>{0x09}));
+  ASSERT_TRUE(environment_->Restart()) << "the new daemon does not answer";
+  store_->Remove("device-replaced-too");
+  EXPECT_EQ(LibsecretStore().Get("device-replaced-too"), std::nullopt);
+  store_->Remove("device-replaced");
+}
+
 TEST_F(LibsecretStoreTest, NoFileOfTheKeyringHoldsTheValueInTheClear) {
   const std::string marker = "c0ffee-key-material-marker";
   store_->Put("device-marker", std::vector<uint8_t>(marker.begin(), marker.end()));

@@ -295,6 +295,62 @@ TEST_F(FileSecretStoreTest, AServiceThatDidNotAnswerIsNotAskedAgainForAWhile) {
   for (const char* name : {"a", "b", "d"}) EXPECT_TRUE(FileSecretStore(path).Get(name)) << name;
 }
 
+// A Secret Service that is not on the bus until the test starts it, then keeps values.
+class ComingService final : public SecretStore {
+ public:
+  std::optional<std::vector<uint8_t>> Get(const std::string& name) override { return there().Get(name); }
+  void Put(const std::string& name, const std::vector<uint8_t>& value) override { there().Put(name, value); }
+  void Remove(const std::string& name) override { there().Remove(name); }
+  bool present = false;
+  MemorySecretStore kept;
+
+ private:
+  MemorySecretStore& there() {
+    if (!present) throw NoService("no Secret Service on the session bus");
+    return kept;
+  }
+};
+
+// No service on the bus yet: a read finds what the file holds and nothing else, a write
+// and a removal are kept in the file and succeed; once the service comes, looking again
+// moves them there, the removal included.
+TEST_F(FileSecretStoreTest, WhatComesBeforeTheServiceIsOnTheBusMovesThereOnceItComes) {
+  auto service = std::make_unique<ComingService>();
+  ComingService* coming = service.get();
+  coming->kept.Put("device-old", {9});  // what it held before it went away
+  FallbackSecretStore store(std::move(service), std::make_unique<FileSecretStore>(path), path);
+  EXPECT_EQ(store.Get("device-new"), std::nullopt) << "a service not there holds nothing";
+  store.Put("device-new", {1});
+  EXPECT_NO_THROW(store.Remove("device-old"));
+  EXPECT_EQ(store.Get("device-new"), std::vector<uint8_t>{1});
+  EXPECT_EQ(store.Get("device-old"), std::nullopt);
+  EXPECT_EQ(FileSecretStore(path).Get("device-new"), std::vector<uint8_t>{1});
+
+  coming->present = true;
+  EXPECT_EQ(store.Get("device-old"), std::nullopt) << "the mark hides the copy the service came back with";
+  store.LookAgain();
+  EXPECT_EQ(coming->kept.Get("device-new"), std::vector<uint8_t>{1});
+  EXPECT_EQ(coming->kept.Get("device-old"), std::nullopt);
+  EXPECT_TRUE(FileSecretStore(path).Names().empty());
+  EXPECT_EQ(store.Get("device-new"), std::vector<uint8_t>{1});
+}
+
+// Looking again asks a service that did not answer at once, before its quiet while ends.
+TEST_F(FileSecretStoreTest, LookingAgainAsksAServiceThatDidNotAnswerAtOnce) {
+  auto service = std::make_unique<SilentService>();
+  SilentService* silent = service.get();
+  auto now = std::chrono::steady_clock::time_point{};
+  FallbackSecretStore store(std::move(service), std::make_unique<FileSecretStore>(path), path, [&] { return now; });
+  store.HeardNoAnswer();
+  EXPECT_THROW(store.Get("z"), std::runtime_error);
+  EXPECT_EQ(silent->asked, 0);
+  store.LookAgain();  // nothing in the file to move: the next call asks it
+  EXPECT_THROW(store.Get("z"), std::runtime_error);
+  EXPECT_EQ(silent->asked, 1);
+  EXPECT_THROW(store.Get("z"), std::runtime_error);
+  EXPECT_EQ(silent->asked, 1) << "quiet again after it did not answer";
+}
+
 // A service that blocks until the test lets it answer.
 class GatedService final : public SecretStore {
  public:
