@@ -41,14 +41,28 @@ bool AccountSecrets::known() const {
   return unknown_.empty();
 }
 
-void AccountSecrets::readAgain(std::function<void(bool fresh)> then) {
+void AccountSecrets::readAgain(std::function<void(bool fresh, std::optional<std::string> failure)> then) {
+  struct Reads {
+    std::mutex mutex;
+    int left = 2;
+    std::optional<std::string> failure;
+  };
   const std::uint64_t asked = *writes_;
-  auto left = std::make_shared<std::atomic<int>>(2);
+  auto reads = std::make_shared<Reads>();
   for (const char* item : {kRefreshTokenItem, kTokenItem})
-    store_->GetThen(item, [left, then, writes = writes_, asked](secrets::SecretStore::Reading) {
-      if (--*left == 0) then(*writes == asked);
+    store_->GetThen(item, [reads, then, writes = writes_, asked](secrets::SecretStore::Reading reading) {
+      std::optional<std::string> failure;
+      {
+        std::lock_guard lock(reads->mutex);
+        if (reading.failure && !reads->failure) reads->failure = std::move(reading.failure);
+        if (--reads->left > 0) return;
+        failure = reads->failure;
+      }
+      then(*writes == asked, std::move(failure));
     });
 }
+
+void AccountSecrets::lookAgain() { store_->LookAgain(); }
 
 void AccountSecrets::put(const char* item, const std::string& value) {
   ++*writes_;

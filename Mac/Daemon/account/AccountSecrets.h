@@ -45,9 +45,12 @@ class AccountSecrets {
   void afterWrites(std::function<void()> then);
   // Whether every item's last read or write told what the store holds.
   bool known() const;
-  // Has the store read both items afresh; `then(fresh)` on any thread once both reads have
-  // ended, `fresh` false when a write was asked for meanwhile (the reads may be older).
-  void readAgain(std::function<void(bool fresh)> then);
+  // Has the store read both items afresh; `then(fresh, failure)` on any thread once both
+  // reads have ended, `fresh` false when a write was asked for meanwhile (the reads may be
+  // older), `failure` why a read could not tell (none when both could).
+  void readAgain(std::function<void(bool fresh, std::optional<std::string> failure)> then);
+  // The keyring may read or keep items now: the store asks it again (SecretStore::LookAgain).
+  void lookAgain();
 
  private:
   // The writes' outcomes, shared with the writes still under way.

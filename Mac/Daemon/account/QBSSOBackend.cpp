@@ -153,7 +153,10 @@ QBSSOBackend::QBSSOBackend(Services services)
   applyOverrides();
 }
 
-QBSSOBackend::~QBSSOBackend() { *alive_ = false; }
+QBSSOBackend::~QBSSOBackend() {
+  *alive_ = false;
+  if (readAgainTimer_) readAgainTimer_->cancel();
+}
 
 void QBSSOBackend::applyOverrides() {
   if (!services_.userDefaults) return;
@@ -255,14 +258,25 @@ void QBSSOBackend::readSecretsAgain() {
     return;
   }
   readingSecrets_ = true;
-  secrets_->readAgain([loop = services_.mainLoop, alive = std::weak_ptr<bool>(alive_), this](bool fresh) {
-    loop->perform([alive, this, fresh] {
-      if (alive.lock()) secretsRead(fresh);
+  secrets_->readAgain([loop = services_.mainLoop, alive = std::weak_ptr<bool>(alive_), this](
+                          bool fresh, std::optional<std::string> failure) {
+    loop->perform([alive, this, fresh, failure] {
+      if (alive.lock()) secretsRead(fresh, failure);
     });
   });
 }
 
-void QBSSOBackend::secretsRead(bool fresh) {
+void QBSSOBackend::readAgainLater() {
+  if (readAgainTimer_ && readAgainTimer_->active()) return;
+  readAgainTimer_ = services_.mainLoop->addTimer(readAgainAfter_, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
+    secrets_->lookAgain();
+    readSecretsAgain();
+  });
+  readAgainAfter_ = std::min(readAgainAfter_ * 2, std::chrono::seconds(kLastReadAgain));
+}
+
+void QBSSOBackend::secretsRead(bool fresh, const std::optional<std::string>& failure) {
   readingSecrets_ = false;
   // A sign-in or sign-out since the reads were asked for decides the account instead.
   if (fresh && !isUserLoggedIn()) {
@@ -270,14 +284,23 @@ void QBSSOBackend::secretsRead(bool fresh) {
     loadCacheFromDisk();
   }
   if (!secrets_->known()) {
-    SSO_LOG(1, "[SSO] the account is not known yet: the secret store cannot read it now");
+    if (!saidWhyNotKnown_) {
+      saidWhyNotKnown_ = true;
+      SSO_LOG(1, "[SSO] the account is not known yet: the secret store cannot read it now (%s)",
+              ipc::printableForLog(failure.value_or("not read yet"), 256).c_str());
+    }
     if (changedWhileReading_) {
       changedWhileReading_ = false;
       readSecretsAgain();
+    } else {
+      readAgainLater();
     }
     return;
   }
   changedWhileReading_ = false;
+  saidWhyNotKnown_ = false;
+  readAgainAfter_ = kFirstReadAgain;
+  if (readAgainTimer_) readAgainTimer_->cancel();
   SSO_LOG(2, "[SSO] the secret store has read the account's secrets");
   if (fresh && isUserLoggedIn()) {
     SSO_LOG(2, "[SSO] signed in with the stored refresh token");
@@ -299,7 +322,10 @@ void QBSSOBackend::whenSecretsRead(std::function<void()> work) {
 }
 
 void QBSSOBackend::secretServiceChanged() {
-  if (!secrets_->known()) readSecretsAgain();
+  secrets_->lookAgain();
+  readAgainAfter_ = kFirstReadAgain;
+  // A keyring that came or came back may hold the account of a user not signed in.
+  if (!secrets_->known() || !isUserLoggedIn()) readSecretsAgain();
 }
 
 void QBSSOBackend::postAccountEvent() { services_.notifications->post(kNotificationSSOEvent); }

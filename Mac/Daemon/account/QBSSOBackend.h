@@ -12,6 +12,7 @@
 // answer continues on the main loop before it touches the request table, the cache or the
 // settings. Secrets (passwords, tokens) never reach the log.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,9 +88,15 @@ class QBSSOBackend : public AccountBackend {
   void getLoggedInUserInfo(Reply reply) override;
   void signOutFromLoggedInSession(Reply reply) override;
   void whenSecretsRead(std::function<void()> work) override;
-  // The Secret Service says something changed (a keyring unlocked): an account not known
-  // yet is read again, and a user it holds is signed in. Main loop.
+  // The Secret Service says something changed (a keyring unlocked, started or replaced):
+  // the store asks it again, an account not known yet or not signed in is read again, and a
+  // user it holds is signed in. Main loop.
   void secretServiceChanged();
+  // While the account is not known, the secrets are read again after kFirstReadAgain, then
+  // after twice as long each time up to kLastReadAgain: a keyring that answers again says
+  // nothing of it.
+  static constexpr std::chrono::seconds kFirstReadAgain{2};
+  static constexpr std::chrono::seconds kLastReadAgain{16};
 
   // The trigger text of a store reason's backup event.
   static const char* stringForTrigger(std::int32_t event);
@@ -143,7 +150,9 @@ class QBSSOBackend : public AccountBackend {
   void onMain(std::function<void()> work);
   // Has the secret store read the account's secrets, then takes them up (readSecrets).
   void readSecretsAgain();
-  void secretsRead(bool fresh);
+  void secretsRead(bool fresh, const std::optional<std::string>& failure);
+  // The next read while the account is not known (a timer on the main loop).
+  void readAgainLater();
   void postAccountEvent();
   void recordAcknowledgedVerification(const std::string& email);
   void syncCacheToDisk();
@@ -160,6 +169,9 @@ class QBSSOBackend : public AccountBackend {
   bool readingSecrets_ = false;
   bool changedWhileReading_ = false;
   std::vector<std::function<void()>> whenSecretsRead_;
+  runloop::SourceRef readAgainTimer_;
+  std::chrono::seconds readAgainAfter_ = kFirstReadAgain;
+  bool saidWhyNotKnown_ = false;  // once until the account is known
   std::string identityUrl_;
   std::map<std::string, Reply> requests_;  // main loop only
   std::uint64_t signOuts_ = 0;             // main loop only

@@ -87,6 +87,14 @@ class KeyringDaemon {
     return false;
   }
   const std::filesystem::path& folder() const { return folder_; }
+  // Stops the daemon where it is, so that it answers nothing (as a keyring that hangs), and
+  // lets it go on, answering what came meanwhile.
+  void freeze() const {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  void thaw() const {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+  }
 
   // Locks the login collection of the daemon on the bus at `busAddress`, as a screen lock
   // or the user would (the daemon asks nothing for that).
@@ -123,6 +131,7 @@ class KeyringDaemon {
   void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
+    ::kill(pid_, SIGCONT);  // a frozen daemon takes its end only once it goes on
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }

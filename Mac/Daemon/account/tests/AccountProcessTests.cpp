@@ -564,46 +564,84 @@ TEST_P(AccountKeyringProcessTest, ASignInWithAnUnwritableFileLastsOnlyWhereTheKe
   expectNoSecretsLogged();
 }
 
-// The login keyring is locked when the agent starts (as after an automatic login, before
-// the user unlocks it) and unlocked later: the account is not known until then, and once
-// the keyring is unlocked the agent reads it again and signs the user in, without a
-// restart, telling the window as a sign-in does.
-class AccountLockedKeyringProcessTest : public AccountProcessTest {
+// The keyring holds the signed-in account but cannot give it when the agent starts, and
+// can later, without a restart of the agent: the login keyring locked (as after an
+// automatic login) and unlocked in place; locked, and its daemon crashed and started
+// again, unlocking it; no keyring on the bus at all until its daemon starts; the daemon
+// hanging past the agent's bound and then answering, with no signal to say so. Each time
+// the agent signs the user in within seconds, telling the window as a sign-in does, sends
+// the keyring's refresh token and keeps what it writes from then on in the keyring; a
+// read that failed said why once.
+enum class BecomesReadable { kUnlockedInPlace, kReplaced, kAppearing, kSilentThenAnswering };
+
+class AccountLockedKeyringProcessTest : public AccountProcessTest,
+                                        public ::testing::WithParamInterface<BecomesReadable> {
  protected:
   void SetUp() override {
     AccountProcessTest::SetUp();
     if (IsSkipped()) return;
     if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", Keyring::Collection::kLogin);
-    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+    startKeyring();
   }
   void TearDown() override {
     AccountProcessTest::TearDown();
     keyring.reset();
   }
+  void startKeyring() {
+    keyring.reset();
+    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", Keyring::Collection::kLogin);
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+  }
 
   std::unique_ptr<Keyring> keyring;
 };
 
-TEST_F(AccountLockedKeyringProcessTest, AKeyringUnlockedAfterTheStartSignsTheUserInWithoutARestart) {
+TEST_P(AccountLockedKeyringProcessTest, TheUserIsSignedInOnceTheKeyringCanBeReadWithoutARestart) {
+  const BecomesReadable how = GetParam();
   ASSERT_NO_FATAL_FAILURE(signInAndStop("unlocked"));
   ASSERT_FALSE(std::filesystem::exists(secretsFile())) << "the keyring did not keep the sign-in";
-  Keyring::lockLogin(buses->session.address());
   server.reply("/identity/refresh", {200, tokenReply("after-unlock").dump(), {}, false});
   serveUserInfo(true);
-  startAgent(false);
+  constexpr const char* kNotKnown = "[SSO] the account is not known yet";
+  switch (how) {
+    case BecomesReadable::kUnlockedInPlace:
+    case BecomesReadable::kReplaced:
+      Keyring::lockLogin(buses->session.address());
+      break;
+    case BecomesReadable::kAppearing:
+      keyring.reset();
+      break;
+    case BecomesReadable::kSilentThenAnswering:
+      keyring->freeze();
+      break;
+  }
+  const bool knownAtStart = how == BecomesReadable::kAppearing;
+  startAgent(knownAtStart);
   AccountWindow window(buses->session.address());
-  ASSERT_TRUE(eventually([&] { return logged("[SSO] the account is not known yet") > 0; })) << agentProcess->log();
+  if (!knownAtStart) {
+    ASSERT_TRUE(eventually([&] { return logged(kNotKnown) > 0; })) << agentProcess->log();
+    EXPECT_EQ(logged(kSecretsRead), 0u) << agentProcess->log();
+  }
   EXPECT_FALSE(isUserLoggedIn());
-  EXPECT_EQ(logged(kSecretsRead), 0u) << agentProcess->log();
   const std::size_t eventsBefore = window.count(kAccountEvent);
 
-  const auto unlocked = std::chrono::steady_clock::now();
-  Keyring::unlockLogin(buses->session.address());
-  ASSERT_TRUE(eventually([&] { return isUserLoggedIn(); })) << "still signed out after the unlock\n"
-                                                             << agentProcess->log();
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - unlocked).count();
-  std::printf("[ times ] signed in %.3f s after the keyring was unlocked\n", took);
+  const auto readable = std::chrono::steady_clock::now();
+  switch (how) {
+    case BecomesReadable::kUnlockedInPlace:
+      Keyring::unlockLogin(buses->session.address());
+      break;
+    case BecomesReadable::kReplaced:
+    case BecomesReadable::kAppearing:
+      ASSERT_NO_FATAL_FAILURE(startKeyring());
+      break;
+    case BecomesReadable::kSilentThenAnswering:
+      keyring->thaw();
+      break;
+  }
+  ASSERT_TRUE(eventually([&] { return isUserLoggedIn(); })) << "still signed out once the keyring can be read\n"
+                                                            << agentProcess->log();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - readable).count();
+  std::printf("[ times ] signed in %.3f s after the keyring could be read\n", took);
   EXPECT_TRUE(window.waitForCount(kAccountEvent, eventsBefore + 1)) << "the window was not told";
   window.call("SSOGetInfo", strings({"INFO-UNLOCKED"}));
   const auto reply = window.reply("INFO-UNLOCKED");
@@ -613,10 +651,41 @@ TEST_F(AccountLockedKeyringProcessTest, AKeyringUnlockedAfterTheStartSignsTheUse
   for (const auto& r : server.requests())
     refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-unlocked") != std::string::npos;
   EXPECT_TRUE(refreshed) << "the keyring's refresh token was not the one sent";
-  EXPECT_FALSE(std::filesystem::exists(secretsFile()));
+  EXPECT_EQ(logged(kNotKnown), knownAtStart ? 0u : 1u) << agentProcess->log();
+  stopAgent();
+  EXPECT_FALSE(std::filesystem::exists(secretsFile())) << "the refreshed token did not go to the keyring";
+
+  // The refreshed token is the keyring's: the next start sends it.
+  server.reply("/identity/refresh", {200, tokenReply("next-start").dump(), {}, false});
+  startAgent();
+  EXPECT_TRUE(isUserLoggedIn()) << agentProcess->log();
+  AccountWindow next(buses->session.address());
+  next.call("SSOGetInfo", strings({"INFO-NEXT"}));
+  ASSERT_TRUE(next.reply("INFO-NEXT")) << agentProcess->log();
+  bool sentRefreshed = false;
+  for (const auto& r : server.requests())
+    sentRefreshed |= r.path == "/identity/refresh" && r.body.find("refresh-after-unlock") != std::string::npos;
+  EXPECT_TRUE(sentRefreshed) << "the token refreshed after the keyring came was not kept there";
   stopAgent();
   expectNoSecretsLogged();
 }
+
+INSTANTIATE_TEST_SUITE_P(HowTheKeyringBecomesReadable, AccountLockedKeyringProcessTest,
+                         ::testing::Values(BecomesReadable::kUnlockedInPlace, BecomesReadable::kReplaced,
+                                           BecomesReadable::kAppearing, BecomesReadable::kSilentThenAnswering),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case BecomesReadable::kUnlockedInPlace:
+                               return std::string("UnlockedInPlace");
+                             case BecomesReadable::kReplaced:
+                               return std::string("Replaced");
+                             case BecomesReadable::kAppearing:
+                               return std::string("Appearing");
+                             case BecomesReadable::kSilentThenAnswering:
+                               break;
+                           }
+                           return std::string("SilentThenAnswering");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
                          ::testing::Values(Keyring::Collection::kLogin,
