@@ -1,28 +1,26 @@
 // Makes the permissions window's pictures: for each prompt, "<name>.png" in the folder
 // given, a sketch of what the person does on this system, with no words of any language:
-// a terminal with the prompt's command typed (each command of a chain on its own line),
-// or, for a prompt without a command, the device's plug pulled out and put back in. Run by
-// the build on Qt's offscreen platform.
+// a terminal with the prompt's command typed (each command of a chain on its own line, in
+// type small enough for every line to fit), or, for a prompt without a command, the
+// device's plug pulled out and put back in. Run by the build on Qt's offscreen platform.
 
 #include <QColor>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Mac/Daemon/permissions/tools/TerminalPictureLayout.h"
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 232;
+constexpr int kWidth = agent::TerminalPictureLayout::kPictureWidth;
+constexpr int kHeight = agent::TerminalPictureLayout::kPictureHeight;
 const QColor kPanel(24, 24, 28);
 const QColor kHeader(56, 56, 62);
 const QColor kText(236, 236, 240);
@@ -36,16 +34,8 @@ QImage blankPanel(QPainterPath& panel) {
   return image;
 }
 
-// The lines of a command chain as typed: each command after the first on a line of its
-// own, the "&&" ending the line before it.
-QStringList typedLines(const QString& command) {
-  QStringList lines = command.split(QStringLiteral(" && "));
-  for (int i = 0; i + 1 < lines.size(); ++i) lines[i] += QStringLiteral(" &&");
-  return lines;
-}
-
 // A terminal window: its title bar with the window buttons, the prompt and the command,
-// the cursor after it.
+// the cursor after it, laid out to fit the picture.
 QImage terminalWith(const QString& command) {
   QPainterPath panel;
   QImage image = blankPanel(panel);
@@ -61,26 +51,16 @@ QImage terminalWith(const QString& command) {
     painter.setBrush(i == 0 ? kBrandCyan : QColor(120, 120, 130));
     painter.drawEllipse(QRectF(16 + i * 22, 12, 12, 12));
   }
-  QFont mono(QStringLiteral("Monospace"), 12);
-  mono.setStyleHint(QFont::Monospace);
-  painter.setFont(mono);
-  const QFontMetricsF metrics(mono);
-  const QStringList lines = typedLines(command);
-  const qreal lineHeight = metrics.height() * 1.4;
-  qreal top = 60;
-  qreal end = 0;
-  const qreal indent = 20 + metrics.horizontalAdvance(QStringLiteral("$ "));
+  const agent::TerminalPictureLayout layout = agent::TerminalPictureLayout::of(command, QSizeF(kWidth, kHeight));
+  if (!layout.fits()) std::fprintf(stderr, "the command does not fit its picture: %s\n", qPrintable(command));
+  painter.setFont(layout.font);
   painter.setPen(kBrandCyan);
-  painter.drawText(QPointF(20, top + metrics.ascent()), QStringLiteral("$"));
+  painter.drawText(layout.promptBaseline, QStringLiteral("$"));
   painter.setPen(kText);
-  for (int i = 0; i < lines.size(); ++i) {
-    if (i > 0) top += lineHeight;
-    painter.drawText(QPointF(indent, top + metrics.ascent()), lines[i]);
-    end = indent + metrics.horizontalAdvance(lines[i]);
-  }
+  for (const agent::TerminalPictureLayout::Line& line : layout.lines) painter.drawText(line.baseline, line.text);
   painter.setPen(Qt::NoPen);
   painter.setBrush(kText);
-  painter.drawRect(QRectF(end + 4, top, metrics.averageCharWidth(), metrics.height()));
+  painter.drawRect(layout.cursor);
   return image;
 }
 
