@@ -13,7 +13,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,17 +81,39 @@ class DesktopProcess {
   DesktopProcess(const DesktopProcess&) = delete;
   DesktopProcess& operator=(const DesktopProcess&) = delete;
   pid_t pid() const { return pid_; }
-  bool running() const { return pid_ > 0; }
-  // Its exit status once it ended (within the guard), else -1.
+  // Whether it started and has not ended yet (an ended one is reaped, its status kept).
+  bool running() const {
+    reap();
+    return pid_ > 0;
+  }
+  // Its exit status once it ended (within the guard), else -1; 128 + the signal's number
+  // when a signal ended it.
   int waitForExit() {
-    int raw = 0;
-    if (!waitFor([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; })) return -1;
-    pid_ = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    if (!waitFor([&] { return !running(); })) return -1;
+    return status_.value_or(-1);
+  }
+  // How it ended, for a failure's message: its exit status or the signal; "" while it runs.
+  std::string howItEnded() const {
+    if (running() || !status_) return {};
+    if (*status_ < 128) return "it exited with status " + std::to_string(*status_);
+    const int number = *status_ - 128;
+    const char* name = ::sigabbrev_np(number);
+    return "a signal ended it: SIG" + std::string(name ? name : std::to_string(number).c_str()) +
+           (dumpedCore_ ? " (core dumped)" : "");
   }
 
  private:
-  pid_t pid_ = -1;
+  void reap() const {
+    int raw = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &raw, WNOHANG) != pid_) return;
+    pid_ = -1;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    dumpedCore_ = WIFSIGNALED(raw) && WCOREDUMP(raw);
+  }
+
+  mutable pid_t pid_ = -1;
+  mutable std::optional<int> status_;
+  mutable bool dumpedCore_ = false;
 };
 
 // The window's debug lines on its standard output, by the log settings in `home`.

@@ -295,7 +295,8 @@ class DesktopWindowRig {
     return dismissNotices();
   }
 
-  // The window's layout now (the next report after the request), or nullopt.
+  // The window's layout now (the next report after the request), or nullopt (at once when
+  // the window's process has ended).
   std::optional<ProbedWindow> probe() {
     if (!window || !window->running()) return std::nullopt;
     const fs::path report = home / "probe/layout.json";
@@ -304,6 +305,7 @@ class DesktopWindowRig {
     fs::rename(home / "probe/request.new", home / "probe/request");
     std::optional<ProbedWindow> found;
     waitFor([&] {
+      if (!window->running()) return true;
       QFile file(QString::fromStdString(report.string()));
       if (!file.open(QIODevice::ReadOnly)) return false;
       const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -321,12 +323,13 @@ class DesktopWindowRig {
   // window and what it opened over it (popup lists, tool windows).
   const std::vector<ProbedWindow>& shownWindows() const { return shownWindows_; }
 
-  // Probes until the condition holds on a report (within the guard); the last report.
+  // Probes until the condition holds on a report (within the guard, and no longer than the
+  // window's process runs); the last report.
   std::optional<ProbedWindow> probeUntil(const std::function<bool(const ProbedWindow&)>& condition) {
     std::optional<ProbedWindow> last;
     waitFor([&] {
       last = probe();
-      return last && condition(*last);
+      return (last && condition(*last)) || !window || !window->running();
     });
     return last && condition(*last) ? last : std::nullopt;
   }

@@ -33,6 +33,13 @@ std::vector<std::string> noDeviceClaims(const ProbedWindow& w) {
   return claims;
 }
 
+// How often `part` appears in `text`.
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // The mouse's page is in view: its first hotspot shows.
 bool mousePageShown(const ProbedWindow& w) {
   const auto hotspot = w.named("hotspot1");
@@ -91,20 +98,42 @@ class WindowWalkAgent : public ::testing::Test {
   std::uint32_t unit = 0;
 };
 
-// The agent ends under the open page: the window says that it waits at once, with no click,
-// and fills in again once the agent is back.
+// The agent ends under the open page, round after round: each time the window says that it
+// waits at once, with no click, lives on through its link's retries while the agent is away,
+// and fills in again once the agent is back; then it closes as a person closes it.
 TEST_F(WindowWalkAgent, AnAgentThatEndsUnderAnOpenPageIsWaitedForAtOnceAndTheWindowFillsInAgain) {
+  constexpr int kRounds = 4;
+  // The line the link writes each time it plans its next look-up for the agent.
+  constexpr const char* kRetryPlanned = "-- Unable to connect to daemon. Trying again in ";
+  const auto retriesPlanned = [&] { return countOf(rig.windowLog(), kRetryPlanned); };
   openOnMousePage();
-  rig.agentProcess->signal(SIGTERM);
-  ASSERT_EQ(rig.agentProcess->wait(), 0) << rig.agentProcess->log();
-  EXPECT_EQ(waitIsSaidWithoutAClaim(), "");
-  EXPECT_TRUE(rig.screenshot("window-agent-ended")) << rig.failure();
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    rig.agentProcess->signal(SIGTERM);
+    ASSERT_EQ(rig.agentProcess->wait(), 0) << rig.agentProcess->log();
+    ASSERT_EQ(waitIsSaidWithoutAClaim(), "") << rig.window->howItEnded();
+    if (round == 1) {
+      EXPECT_TRUE(rig.screenshot("window-agent-ended")) << rig.failure();
+    }
 
-  rig.agentProcess = std::make_unique<agent::testing::AgentProcess>(
-      rig.home, rig.buses->session.address(), rig.buses->system.address(), "agent-again.log", (rig.home / "hid").string());
-  EXPECT_TRUE(fillsInAgain()) << "the window does not fill in once the agent is back\n" << rig.windowLog();
+    // Two retries find no agent, each planning the next: the window's process is there
+    // after them and still says that it waits.
+    const std::size_t planned = retriesPlanned();
+    EXPECT_TRUE(waitFor([&] { return retriesPlanned() >= planned + 2 || !rig.window->running(); }))
+        << "the link does not retry\n"
+        << rig.windowLog();
+    ASSERT_TRUE(rig.probeUntil(saysItWaits)) << "the window's process is gone: " << rig.window->howItEnded() << "\n"
+                                             << rig.windowLog();
+
+    rig.agentProcess = std::make_unique<agent::testing::AgentProcess>(
+        rig.home, rig.buses->session.address(), rig.buses->system.address(), "agent-" + std::to_string(round) + ".log",
+        (rig.home / "hid").string());
+    ASSERT_TRUE(fillsInAgain()) << "the window does not fill in once the agent is back " << rig.window->howItEnded()
+                                << "\n"
+                                << rig.windowLog();
+  }
   rig.close();
-  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.window->howItEnded() << "\n" << rig.windowLog();
 }
 
 // The agent stops (it keeps its name and answers nothing) under the open page, while the
