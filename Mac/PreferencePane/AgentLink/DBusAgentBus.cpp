@@ -241,12 +241,12 @@ void DBusAgentBus::ownerChanged(sdbus::Message& message) {
 
 void DBusAgentBus::call(const std::string& owner, const std::string& interface, const std::string& method,
                         const Writer& write, const Reader& read, bool oneway) {
-  send(owner, interface, method, write, read, oneway, timeout_);
+  send(owner, interface, method, write, read, oneway, callBound());
 }
 
 void DBusAgentBus::callWithin(const std::string& owner, const std::string& interface, const std::string& method,
                               const Writer& write, const Reader& read, std::chrono::milliseconds bound) {
-  send(owner, interface, method, write, read, false, std::min(bound, timeout_));
+  send(owner, interface, method, write, read, false, std::min(bound, callBound()));
 }
 
 void DBusAgentBus::send(const std::string& owner, const std::string& interface, const std::string& method,

@@ -5,8 +5,8 @@
 // watch, and the next check gives it), and receives the device notification (the distributed
 // notification signal) only through a match rule whose sender= is the agent's unique name,
 // renewed whenever the owner changes, so another process of the user cannot pose as the
-// agent. Calls wait at most the time-out (a setting). An owner that lets a call go
-// unanswered has stopped answering: its watch runs, and calls that wait for an answer and
+// agent. Calls wait at most the time-out (a setting), and with an answer watch no longer
+// than its ping does. An owner that lets a call go unanswered has stopped answering: its watch runs, and calls that wait for an answer and
 // the protocol check fail at once; the check asks it with a ping instead, which does not
 // wait on the loop, and once it answers its watch runs again. With an answer watch the watched owner is also
 // asked, without waiting on the loop, whether it still answers (the bus's peer ping),
@@ -79,6 +79,11 @@ class DBusAgentBus final : public AgentBus {
   // Asks `owner` without waiting for its object's interfaces.
   void askProtocol(const std::string& owner);
   std::chrono::milliseconds pingBound() const { return std::min(timeout_, kFirstWordBound); }
+  // How long a call that waits for its answer waits. A call blocks the loop, and with it
+  // the answer watch: with a watch, a call waits no longer than the watch's ping would, so
+  // an agent that stops answering holds the window no longer than the watch takes to find
+  // it silent, whatever the time-out.
+  std::chrono::milliseconds callBound() const { return answerWatch_ ? pingBound() : timeout_; }
   // An answer of `owner`'s to the protocol check is in, and no check has taken it yet.
   bool answerWaits(const std::string& owner) const {
     return checked_ == owner && !checkPending_ && (checkedSpeaks_ || checkFailure_);

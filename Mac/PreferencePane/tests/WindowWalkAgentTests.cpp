@@ -156,6 +156,36 @@ TEST_F(WindowWalkAgent, AnAgentThatStopsUnderAnOpenPageIsWaitedForTheSameWay) {
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
 }
 
+// The agent stops and the person clicks at once, before the link's answer watch has found
+// it silent: the click's call to the agent is refused within the link's own bound, whatever
+// the window's call time-out (here an hour, far beyond the test's wait), so the window
+// answers again and says that it waits; it fills in once the agent goes on.
+TEST_F(WindowWalkAgent, AClickRightAfterTheAgentStopsAnsweringHoldsTheWindowNoLongerThanTheLinksBound) {
+  defaults::UserDefaults("com.corvane.brivel", rig.home / ".config/corvane")
+      .set("AgentCallTimeout", plist::Value(3600.0));
+  openOnMousePage();
+  const auto page = rig.probe();
+  ASSERT_TRUE(page);
+  const auto hotspot = page->named("hotspot1");
+  ASSERT_TRUE(hotspot) << "no hotspot on the mouse's page";
+  struct GoesOn {
+    agent::testing::AgentProcess& agent;
+    ~GoesOn() { agent.signal(SIGCONT); }
+  } goesOn{*rig.agentProcess};
+  const std::size_t logged = rig.windowLog().size();
+  rig.agentProcess->signal(SIGSTOP);
+  ASSERT_TRUE(rig.click(*hotspot));
+  EXPECT_EQ(waitIsSaidWithoutAClaim(), "") << rig.window->howItEnded();
+  EXPECT_NE(rig.windowLog().find("Method call invocation exception occurred", logged), std::string::npos)
+      << "the click made no call that waits for the agent\n"
+      << rig.windowLog().substr(logged);
+
+  rig.agentProcess->signal(SIGCONT);
+  EXPECT_TRUE(fillsInAgain()) << "the window does not fill in once the agent goes on\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.window->howItEnded() << "\n" << rig.windowLog();
+}
+
 // On the mouse's point & scroll tab the pointer speed is moved from 50 to 60 with the keys,
 // then RESTORE DEFAULTS confirmed: the agent stores 50 again and the slider shows it.
 TEST_F(WindowWalkAgent, RestoreDefaultsPutsBackThePointerSpeed) {
