@@ -40,6 +40,8 @@ void PluginManager::ScanAndAddPlugin(const GUID& pluginGUID, const std::string& 
 
 void PluginManager::RemovePlugin(const GUID& pluginGUID) { impl_->RemovePlugin(pluginGUID); }
 
+bool PluginManager::ReloadPlugin(const GUID& pluginGUID) { return impl_->ReloadPlugin(pluginGUID); }
+
 bool PluginManager::RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
                                          INativePlugin* nativePlugin) {
   return impl_->RegisterNativePlugin(pluginGUID, executablePath, nativePlugin);

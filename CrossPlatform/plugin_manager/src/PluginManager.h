@@ -88,6 +88,9 @@ class PluginManager {
   // Registry (the GUID's text is the package folder's name).
   void ScanAndAddPlugin(const GUID& pluginGUID, const std::string& folder);
   void RemovePlugin(const GUID& pluginGUID);
+  // Reads an installed package's manifests again (its tools among them), checking its
+  // signature again; false when there is no such package or it cannot be read now.
+  bool ReloadPlugin(const GUID& pluginGUID);
   // Takes the object when it answers true.
   bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath, INativePlugin* nativePlugin);
   bool UnregisterNativePlugin(const GUID& pluginGUID);

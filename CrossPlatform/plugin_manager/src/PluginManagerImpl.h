@@ -96,6 +96,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   }
   bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const { return registry_.VerifySignedPlugin(plugin); }
   void RemovePlugin(const GUID& pluginGUID) { registry_.RemovePlugin(pluginGUID); }
+  bool ReloadPlugin(const GUID& pluginGUID) { return registry_.ReloadPlugin(pluginGUID); }
   bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
                             PluginManager::INativePlugin* nativePlugin) {
     return registry_.RegisterNativePlugin(pluginGUID, executablePath, nativePlugin);

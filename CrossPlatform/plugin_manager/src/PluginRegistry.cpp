@@ -124,6 +124,40 @@ void PluginRegistry::RemovePlugin(const GUID& pluginGUID) {
   if (found != state_.plugins.end()) state_.plugins.erase(found);
 }
 
+bool PluginRegistry::ReloadPlugin(const GUID& pluginGUID) {
+  const IPlugin::Ptr current = state_.FindPlugin(pluginGUID);
+  if (!current) {
+    PLUGIN_LOG(kPluginManager, 1, "Could not find plugin to reload: %s", pluginGUID.ToString().c_str());
+    return false;
+  }
+  // A package of the plug-ins folder is the native kind (as ScanAndAddPlugin marks it).
+  const bool native = current->isNative();
+  const std::string& folder = native ? state_.folders.plugins : state_.folders.sdk;
+  IPlugin::Ptr reloaded;
+  try {
+    reloaded = PluginFactory::CreatePlugin(pluginGUID, folder);
+  } catch (const PluginPackageException& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to reload Plugin obj. Exception report: %s", error.Report());
+    return false;
+  } catch (const std::exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to reload Plugin obj. Exception message: %s", error.what());
+    return false;
+  }
+  // The manifests read now are trusted only as far as their signature still covers them.
+  const bool verified = VerifySignedPlugin(reloaded);
+  reloaded->markAsWhiteListed(verified);
+  reloaded->setNative(native);
+  {
+    std::lock_guard lock(state_.pluginsMutex);
+    const auto found = state_.plugins.FindByPluginGUID(pluginGUID);
+    if (found == state_.plugins.end()) return false;  // removed meanwhile
+    *found = reloaded;
+  }
+  PLUGIN_LOG(kPluginManager, 2, "Reloaded plugin %s from %s, verification %s", pluginGUID.ToString().c_str(),
+             folder.c_str(), verified ? "SUCCEEDED" : "FAILED");
+  return true;
+}
+
 bool PluginRegistry::processBelongsToCurrentUser(std::uint64_t processId) {
   if (processId == 0 || processId > static_cast<std::uint64_t>(INT_MAX)) return false;
   const auto owner = ipc::EffectiveUidOfProcess(static_cast<pid_t>(processId));

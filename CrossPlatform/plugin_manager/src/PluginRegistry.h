@@ -65,6 +65,10 @@ class PluginRegistry {
   void ScanAndAddPlugin(const std::string& name, const std::string& folder);
   bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const;
   void RemovePlugin(const GUID& pluginGUID);
+  // Reads an installed package again from its folder (its manifests may have changed) and
+  // checks its signature again; the new reading takes the old one's place. False, keeping
+  // the old reading, when no package has the GUID or its folder cannot be read now.
+  bool ReloadPlugin(const GUID& pluginGUID);
   bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
                             PluginManager::INativePlugin* nativePlugin);
   bool UnregisterNativePlugin(const GUID& pluginGUID);

@@ -78,4 +78,8 @@ std::string PluginManagerServerQueries::sessionGUIDForPluginGUID(const std::stri
   return session.IsEmpty() ? std::string() : session.ToString();
 }
 
+void PluginManagerServerQueries::reloadPlugin(const plist::Dictionary& userInfo) {
+  if (const auto plugin = pluginGUIDOf(userInfo.getString("pluginGUID"))) manager_.ReloadPlugin(*plugin);
+}
+
 }  // namespace agent

@@ -1,7 +1,7 @@
 #pragma once
 // The settings interface's plug-in questions (the agent's plug-in host as the server sees
 // it), answered by the host's facade: developer mode, manifest and folder paths, profiles,
-// identity and sessions. Starting, stopping and installing are the host glue's, which
+// identity and sessions, and the reload of a plug-in's manifests. Starting, stopping and installing are the host glue's, which
 // builds on this. GUID texts come normalised from the server; one that is no GUID finds
 // nothing.
 
@@ -27,6 +27,8 @@ class PluginManagerServerQueries : public PluginHost {
   std::string versionForPluginGUID(const std::string& guid) override;
   std::optional<std::string> pluginWithExecutablePath(const std::string& path) override;
   std::string sessionGUIDForPluginGUID(const std::string& guid) override;
+  // Reads the manifests of the plug-in the entry "pluginGUID" names again from its package.
+  void reloadPlugin(const plist::Dictionary& userInfo) override;
 
  private:
   PluginManager& manager_;

@@ -182,6 +182,14 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     if (folder == root_ + "/Plugins") plugin_test::SignPackageFolder(*keys_, package.string());
   }
 
+  // Replaces a package's tools file of the dial keyboard with `tools`; signs the package
+  // again when `sign` (as an update of it comes), else its old signature stays.
+  void RewriteTools(const std::string& folder, const std::string& guid, const std::string& tools, bool sign) const {
+    const std::filesystem::path package = std::filesystem::path(folder) / guid;
+    std::ofstream(package / "Manifest" / "tools_6b350.json", std::ios::binary | std::ios::trunc) << tools;
+    if (sign) plugin_test::SignPackageFolder(*keys_, package.string());
+  }
+
   // The dial keyboard with `profiles` (application path -> profile) and `extra` settings.
   QB4600FeatureImplementation* ConnectKeyboard(const plist::Dictionary& profiles, plist::Dictionary extra = {}) {
     sim::FirmwareIdentity identity = sim::typicalFirmware();

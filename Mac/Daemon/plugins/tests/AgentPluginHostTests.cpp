@@ -388,6 +388,59 @@ TEST_F(AgentPluginHostTest, PluginFlagsComeFromTheFlagsFileAndDeveloperMode) {
 
 // ---- plug-ins inside the agent -----------------------------------------------------
 
+// ---- reloading a plug-in -------------------------------------------------------------
+
+// The dial press of the hosted plug-in's task 30001 in front of its application: what the
+// agent's task mapping runs for it comes from the plug-in's tools as the host last read them.
+TEST_F(AgentPluginHostTest, AReloadBringsThePluginsChangedToolsToTheTaskMappingAsFarAsTheyAreSigned) {
+  constexpr std::uint32_t kPluginTask = 30001;
+  const std::string retoucher = App("Retoucher");
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{retoucher, Profile(kHostedGUID, true)}}));
+  connected->updateCurrentProfilePath(retoucher);
+  auto handler = proxy();
+  const auto press = [&] {
+    taskCalls().clear();
+    handler.ExecuteTask(kKeyboardModel, kKeyboardUnit, kPluginTask, VantorEvent::Press, GestureState::SinglePress, 0, 0,
+                        false);
+    return taskCalls();
+  };
+  // As the settings interface hands the reload on.
+  const auto reload = [&] {
+    agent::PluginHost& plugins = *host;
+    plugins.reloadPlugin(plist::Dictionary{{"pluginGUID", kHostedGUID},
+                                           {"sessionGUID", "{00000000-0000-4000-8000-00000000c0de}"},
+                                           {"toolsManifestPath", ""},
+                                           {"path", retoucher}});
+  };
+  EXPECT_THAT(press(), IsEmpty()) << "the package's tools map no task 30001";
+
+  const std::string mapped = std::string(R"({"tools": [], "tasks": [{"name": "retouch", "mac_id": 30001, )") +
+                             R"("mac_subid": )" + std::to_string(kStatelessTask) + "}]}";
+  RewriteTools(root_ + "/Plugins", kHostedGUID, mapped, /*sign=*/false);
+  reload();
+  // Tools its signature no longer covers are not the hosted plug-in's: its application gets none.
+  EXPECT_FALSE(host->isWhiteListedPluginGUID(kHostedGUID));
+  EXPECT_THAT(press(), IsEmpty());
+
+  RewriteTools(root_ + "/Plugins", kHostedGUID, mapped, /*sign=*/true);
+  EXPECT_THAT(press(), IsEmpty()) << "the host reads a package's tools when it is told to, not by itself";
+  reload();
+  EXPECT_TRUE(host->isWhiteListedPluginGUID(kHostedGUID));
+  const auto ran = press();
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0].rfind("run ", 0), 0u) << ran[0];
+
+  // A package that cannot be read now keeps the reading the host has.
+  std::filesystem::remove(root_ + "/Plugins/" + kHostedGUID + "/Manifest/info.json");
+  reload();
+  EXPECT_EQ(press().size(), 1u);
+  // A GUID of no package, or no GUID, changes nothing.
+  agent::PluginHost& plugins = *host;
+  plugins.reloadPlugin(plist::Dictionary{{"pluginGUID", "{0badc0de-0000-4000-8000-000000000001}"}});
+  plugins.reloadPlugin(plist::Dictionary{{"pluginGUID", "not a GUID"}});
+  EXPECT_EQ(press().size(), 1u);
+}
+
 TEST_F(AgentPluginHostTest, NativePluginsAreRegisteredForTheirApplicationsOnce) {
   const std::string chrome = InstalledApp("google-chrome");
   host->registerNativePluginIfNeeded(chrome);
