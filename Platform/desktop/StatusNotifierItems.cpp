@@ -4,10 +4,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <unordered_map>
 
 #include "Platform/desktop/BoundedBusArray.h"
+#include "Platform/log/LastingFailure.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace desktop {
@@ -17,6 +18,9 @@ constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+constexpr const char* kTag = "status items";
+
+void warn(const char* what) { platform_log::write(platform_log::Level::Warning, kTag, "%s", what); }
 
 using Properties = std::map<std::string, sdbus::Variant>;
 // A menu entry of the layout: its id, its properties, its children (each one such entry).
@@ -95,17 +99,19 @@ StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, runloop
                                          std::string applicationId, std::function<void()> afterCall)
     : StatusNotifierItems(connection, loop, std::move(applicationId), afterCall, ::geteuid(),
                           std::make_unique<ipc::BusSenderCheck>(connection, afterCall),
-                          [](int, const std::string& line) { std::fprintf(stderr, "status items: %s\n", line.c_str()); }) {
-}
+                          [](int level, const std::string& line) {
+                            platform_log::write(static_cast<platform_log::Level>(level), kTag, "%s", line.c_str());
+                          }) {}
 
 StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, runloop::RunLoop& loop,
-                                         std::string applicationId, std::function<void()> afterCall,
-                                         uid_t acceptedUid, std::unique_ptr<ipc::SenderCheck> senderCheck,
-                                         ipc::SenderGate::Log log, ipc::RefusalLog::Clock clock)
+                                         std::string applicationId, std::function<void()> afterCall, uid_t acceptedUid,
+                                         std::unique_ptr<ipc::SenderCheck> senderCheck, ipc::SenderGate::Log log,
+                                         ipc::RefusalLog::Clock clock)
     : connection_(connection),
       loop_(loop),
       applicationId_(std::move(applicationId)),
       afterCall_(afterCall),
+      noPanel_(std::make_shared<platform_log::LastingFailure>(platform_log::Level::Warning, kTag)),
       gate_(connection, acceptedUid, std::move(senderCheck), std::move(afterCall), std::move(log), std::move(clock)) {}
 
 StatusNotifierItems::~StatusNotifierItems() = default;
@@ -302,11 +308,14 @@ std::uint32_t StatusNotifierItems::add(const StatusItem& item, StatusItemHandler
     watcher_->callMethodAsync("RegisterStatusNotifierItem")
         .onInterface(kWatcher)
         .withArguments(objectPath(id))
-        .uponReplyInvoke([](const sdbus::Error* error) {
-          if (error) std::fprintf(stderr, "status items: no panel shows them: %s\n", error->getMessage().c_str());
+        .uponReplyInvoke([noPanel = noPanel_](const sdbus::Error* error) {
+          if (error)
+            noPanel->failed("no panel shows them: " + error->getMessage());
+          else
+            noPanel->recovered();
         });
   } catch (const sdbus::Error& e) {
-    std::fprintf(stderr, "status items: %s\n", e.what());
+    warn(e.what());
   }
   if (afterCall_) afterCall_();
   return id;
@@ -326,7 +335,7 @@ void StatusNotifierItems::update(std::uint32_t id, const StatusItem& item) {
       shown.menu->emitSignal("LayoutUpdated").onInterface(kMenuInterface).withArguments(shown.revision, int32_t(0));
     }
   } catch (const sdbus::Error& e) {
-    std::fprintf(stderr, "status items: %s\n", e.what());
+    warn(e.what());
   }
   if (afterCall_) afterCall_();
 }

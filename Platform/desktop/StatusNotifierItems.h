@@ -10,6 +10,8 @@
 // A menu serves the connections of one user only, as the agent's main interface does
 // (ipc::SenderGate): on a session bus other users can reach, their calls are refused with
 // org.freedesktop.DBus.Error.AccessDenied and logged, a line a minute per sender and method.
+// Lines go to the platform log (tag "status items"); that no panel shows the items is
+// written once while it lasts, and again once a panel took an item and is gone again.
 
 #include <functional>
 #include <map>
@@ -32,12 +34,16 @@ namespace runloop {
 class RunLoop;
 }
 
+namespace platform_log {
+class LastingFailure;
+}
+
 namespace desktop {
 
 class StatusNotifierItems : public StatusItems {
  public:
   // `loop` is the one `connection` is served on, which outlives the items. The menus serve
-  // this process's user, asking the bus for each caller's; refusals go to standard error.
+  // this process's user, asking the bus for each caller's; refusals go to the platform log.
   StatusNotifierItems(sdbus::IConnection& connection, runloop::RunLoop& loop, std::string applicationId,
                       std::function<void()> afterCall);
   // The menus serve `acceptedUid`, as `senderCheck` tells each caller's user.
@@ -80,6 +86,8 @@ class StatusNotifierItems : public StatusItems {
   int inMenuCall_ = 0;
   std::vector<std::shared_ptr<Shown>> retired_;
   std::unique_ptr<sdbus::IProxy> watcher_;
+  // Shared with the registrations' replies, which may come after the items are gone.
+  std::shared_ptr<platform_log::LastingFailure> noPanel_;
   ipc::SenderGate gate_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 
@@ -30,7 +32,7 @@ class StatusNotifierItemsTest : public ::testing::Test {
   void SetUp() override {
     bus = std::make_unique<ipc::testing::PrivateBus>();
     panelSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
-    watcher = std::make_unique<testing::TestStatusNotifierWatcher>(*panelSide);
+    if (withPanel) watcher = std::make_unique<testing::TestStatusNotifierWatcher>(*panelSide);
     agentSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
     agentSide->onLoop([&] {
       items = std::make_unique<StatusNotifierItems>(*agentSide->connection, agentSide->loop, "CorvMgrDaemon",
@@ -101,6 +103,7 @@ class StatusNotifierItemsTest : public ::testing::Test {
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<testing::ConnectionOnLoop> panelSide, agentSide;
+  bool withPanel = true;  // a watcher on the bus, as a panel serves it
   std::unique_ptr<testing::TestStatusNotifierWatcher> watcher;
   std::unique_ptr<StatusNotifierItems> items;
   std::unique_ptr<sdbus::IConnection> panel;
@@ -428,6 +431,51 @@ TEST_F(StatusNotifierItemsTest, AnotherUsersCallsOfAMenuAreRefusedAndDoNothing) 
     EXPECT_EQ(logged[std::size(kCalls) + i], std::string("refused 1 more calls of ") + kCalls[i].method + " from user " +
                                                  std::to_string(::geteuid() + 1000) + " in the minute after the first")
         << "the refusals are counted per user (the test's sender check gives strangers this uid)";
+}
+
+class StatusNotifierItemsWithoutPanelTest : public StatusNotifierItemsTest {
+ protected:
+  StatusNotifierItemsWithoutPanelTest() { withPanel = false; }
+};
+
+// Without a panel every registration fails: that is written to the platform log, once for
+// all the items, and the items are still served on the bus.
+TEST_F(StatusNotifierItemsWithoutPanelTest, NoPanelIsWrittenToThePlatformLogOnceForAllItems) {
+  struct Line {
+    platform_log::Level level;
+    std::string tag, text;
+  };
+  std::mutex mutex;
+  std::vector<Line> lines;
+  platform_log::setSink([&](platform_log::Level level, std::string_view tag, std::string_view text) {
+    std::lock_guard lock(mutex);
+    lines.push_back({level, std::string(tag), std::string(text)});
+  });
+  const auto noPanelLines = [&] {
+    std::lock_guard lock(mutex);
+    std::vector<Line> found;
+    for (const Line& line : lines)
+      if (line.text.rfind("no panel shows them: ", 0) == 0) found.push_back(line);
+    return found;
+  };
+  std::vector<std::uint32_t> ids;
+  agentSide->onLoop([&] {
+    for (const char* icon : {"made-up-a-symbolic", "made-up-b-symbolic", "made-up-c-symbolic"}) {
+      StatusItem item;
+      item.iconName = icon;
+      ids.push_back(items->add(item));
+    }
+  });
+  settleUntil([&] { return !noPanelLines().empty(); });
+  settle();
+  const auto said = noPanelLines();
+  platform_log::setSink(nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].level, platform_log::Level::Warning);
+  EXPECT_EQ(said[0].tag, "status items");
+  for (std::uint32_t id : ids)
+    EXPECT_EQ(property<std::string>(StatusNotifierItems::objectPath(id), "org.kde.StatusNotifierItem", "Status"),
+              "Active");
 }
 
 }  // namespace
