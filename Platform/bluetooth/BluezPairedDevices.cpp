@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <future>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Platform/hid/DeviceInfo.h"
@@ -53,11 +55,34 @@ std::optional<PairedDevice> deviceFrom(const Properties& p) {
   return d;
 }
 
+// What the readers of one bus have said of its lasting failures. Every read meets them
+// again while they last, and the agent has more than one reader of the system bus: each
+// failure is said once for all of them.
+struct BusFailures {
+  platform_log::LastingFailure unreachable{platform_log::Level::Warning, "bluetooth"};
+  platform_log::LastingFailure listing{platform_log::Level::Warning, "bluetooth"};
+};
+
+// The failures of the bus at `address`, shared while a reader of it lives.
+std::shared_ptr<BusFailures> failuresOfBus(const std::string& address) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<BusFailures>> buses;
+  std::lock_guard lock(mutex);
+  std::erase_if(buses, [](const auto& bus) { return bus.second.expired(); });
+  std::weak_ptr<BusFailures>& known = buses[address];
+  std::shared_ptr<BusFailures> failures = known.lock();
+  if (!failures) {
+    failures = std::make_shared<BusFailures>();
+    known = failures;
+  }
+  return failures;
+}
+
 }  // namespace
 
 class BluezPairedDevices::Connection {
  public:
-  explicit Connection(std::string address) : address_(std::move(address)) {
+  explicit Connection(std::string address) : address_(std::move(address)), failures_(failuresOfBus(address_)) {
     thread_ = std::thread([this] { loop_.run(); });
   }
   ~Connection() {
@@ -93,9 +118,9 @@ class BluezPairedDevices::Connection {
         if (it == interfaces.end()) continue;
         if (auto d = deviceFrom(it->second)) out[d->address] = *d;
       }
-      listingFailed_.recovered();
+      failures_->listing.recovered();
     } catch (const sdbus::Error& e) {
-      listingFailed_.failed(std::string("cannot list BlueZ devices: ") + e.what());
+      failures_->listing.failed(std::string("cannot list BlueZ devices: ") + e.what());
     }
     driver_->refresh();
     return out;
@@ -130,10 +155,10 @@ class BluezPairedDevices::Connection {
         warn("system bus connection failed: " + why);
       });
       manager_ = sdbus::createProxy(*connection_, kService, "/");
-      busUnreachable_.recovered();
+      failures_->unreachable.recovered();
       return true;
     } catch (const sdbus::Error& e) {
-      busUnreachable_.failed(std::string("cannot reach the system bus: ") + e.what());
+      failures_->unreachable.failed(std::string("cannot reach the system bus: ") + e.what());
       connection_.reset();
       return false;
     }
@@ -160,9 +185,7 @@ class BluezPairedDevices::Connection {
   std::vector<sdbus::Slot> slots_;
   Listener listener_;
   std::map<std::string, PairedDevice> known_;
-  // Every read meets them again while they last: each is said once.
-  platform_log::LastingFailure busUnreachable_{platform_log::Level::Warning, "bluetooth"};
-  platform_log::LastingFailure listingFailed_{platform_log::Level::Warning, "bluetooth"};
+  const std::shared_ptr<BusFailures> failures_;
 };
 
 BluezPairedDevices::BluezPairedDevices(std::string address)

@@ -5,6 +5,9 @@
 // HID-over-GATT service counts as a Bluetooth Low Energy device. Changes
 // (PropertiesChanged of a device, InterfacesAdded and InterfacesRemoved) reach the
 // listener on the connection's own thread.
+//
+// A failure that lasts (the bus cannot be reached, BlueZ cannot be listed) is logged once
+// for all the readers of that bus while it lasts, and again after one of them got through.
 
 #include <memory>
 #include <string>

@@ -132,33 +132,45 @@ std::vector<std::string> linesStarting(const std::vector<std::string>& lines, co
   return out;
 }
 
-// Every read meets a bus that is not there again: it is said once while that lasts.
-TEST(BluezPairedDevices, ABusNotThereIsSaidOnceHoweverOftenItIsRead) {
+// Every read meets a bus that is not there again: it is said once while that lasts, for
+// all the readers of that bus (the agent has two of the system bus).
+TEST(BluezPairedDevices, ABusNotThereIsSaidOnceHoweverOftenAndByHowManyItIsRead) {
   platform_log::testing::PlatformLogLines log;
   char folder[] = "/tmp/corvane-no-bus-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   {
-    BluezPairedDevices devices(std::string("unix:path=") + folder + "/bus");
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(devices.pairedDevices().empty());
+    const std::string address = std::string("unix:path=") + folder + "/bus";
+    BluezPairedDevices devices(address), others(address);
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_TRUE(devices.pairedDevices().empty());
+      EXPECT_TRUE(others.pairedDevices().empty());
+    }
   }
   rmdir(folder);
   EXPECT_EQ(linesStarting(log.lines(), "cannot reach the system bus").size(), 1u);
 }
 
-// BlueZ not there is said once while it lasts, and again when it leaves after it was back.
+// BlueZ not there is said once while it lasts, by however many readers of the bus, and
+// again when it leaves after it was back.
 TEST(BluezPairedDevices, BluezNotThereIsSaidOnceAndAgainAfterItWasBack) {
   if (auto why = unavailable(); !why.empty()) GTEST_SKIP() << why;
   ipc::testing::PrivateBus bus;
   platform_log::testing::PlatformLogLines log;
-  BluezPairedDevices devices(bus.address());
-  for (int i = 0; i < 7; ++i) devices.pairedDevices();
+  BluezPairedDevices devices(bus.address()), others(bus.address());
+  for (int i = 0; i < 7; ++i) {
+    devices.pairedDevices();
+    others.pairedDevices();
+  }
   EXPECT_EQ(linesStarting(log.lines(), "cannot list BlueZ devices").size(), 1u);
   {
     MockBluez bluez(bus.address());
     ASSERT_TRUE(bluez.ready());
-    devices.pairedDevices();
+    others.pairedDevices();
   }
-  for (int i = 0; i < 7; ++i) devices.pairedDevices();
+  for (int i = 0; i < 7; ++i) {
+    devices.pairedDevices();
+    others.pairedDevices();
+  }
   EXPECT_EQ(linesStarting(log.lines(), "cannot list BlueZ devices").size(), 2u);
 }
 
