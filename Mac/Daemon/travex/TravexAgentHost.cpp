@@ -4,7 +4,6 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/SystemInfoMac.h"
-#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
@@ -54,8 +53,7 @@ TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsC
   // The peer layer counts whole seconds of the agent's clock.
   context_ = std::make_unique<corvane::orsolo::HostContext>([clock] { return clock() / 1000; }, adapters_,
                                                             corvane::orsolo::UdpDatagramsOn);
-  if (!options.peerStateFolder.empty())
-    context_->GetBeaconSendingTimes().KeepIn(options.peerStateFolder / corvane::orsolo::BeaconSendingTimes::kFileName);
+  if (!options.peerStateFolder.empty()) context_->KeepStateIn(options.peerStateFolder);
   secretStore_ = secrets::OpenDefaultSecretStore(options.secretsFile);
   pointer_ = std::make_unique<pointing::X11PointerControl>();
 

@@ -1,9 +1,9 @@
-#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/SendingTimes.h"
 
 namespace corvane::orsolo {
 

@@ -13,8 +13,9 @@
 // opened with a device's keys only for a member's newcomer; the bytes of a hello's header
 // alone, which anybody can send, spare nothing.
 //
-// A ClientHello carrying a key seen before (HelloReplayMemory, which remembers hellos as
-// long as a handshake may take) is a copy and refused before it costs anything.
+// A ClientHello carrying a key seen before (HelloReplayMemory, which remembers the keys of
+// hellos for hours, and across restarts where the host keeps its state) is a copy and
+// refused before it costs anything; so is a ServerHello, before its tunnel is promoted.
 //
 // A host has one tunnel: a second one promoted while the first is live (the hosts
 // connected to each other at once, or somebody claims the host's id) fails with "already
@@ -88,7 +89,8 @@ class ConnectionMgr {
 
   // What handshakes each address may still cost (taken by the accepting side's ClientHello).
   HandshakeBudget& GetHandshakeBudget() { return handshakeBudget_; }
-  // The hellos seen lately (checked by the accepting side before its budget).
+  // The keys of the hellos seen lately (checked by the accepting side before its budget, and
+  // by the connecting side before it promotes).
   HelloReplayMemory& GetHelloMemory() { return helloMemory_; }
   // Where the host's peers were met: where promoted tunnels came from.
   MemberAddresses& GetMemberAddresses() { return members_; }
@@ -145,7 +147,7 @@ class ConnectionMgr {
   std::map<std::string, Tunnel::Ref> connections_;
   std::vector<EventHandlerRef> eventHandlers_;
   HandshakeBudget handshakeBudget_;
-  HelloReplayMemory helloMemory_{kPendingConnectionTimeout};
+  HelloReplayMemory helloMemory_;
   MemberAddresses members_;
   size_t evicted_ = 0;
   size_t refused_ = 0;

@@ -12,6 +12,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/Packet.h"
 #include "CrossPlatform/travex/lib/orsolo/src/PacketProtection.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
+#include "CrossPlatform/travex/lib/orsolo/src/SendingTimes.h"
 #include "Platform/net/Exception.h"
 
 namespace corvane::orsolo {
@@ -171,7 +172,16 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
                   ping.device.channel);
       }
       if (ping.device.channel == device->GetChannel()) return true;
-      if (Take(digest, datagram, window)) HandlePingPacket(device, ping, datagram);
+      if (!Take(digest, datagram, window)) return true;
+      // A ping of body version 1 carries no sending time: only the guard's window stands
+      // for it, as for such a beacon.
+      if (ping.currentTime != 0 && !context_.GetPingSendingTimes().TakeNewer(
+                                       ping.hostId, ping.device.id, ping.device.serialNumber, ping.currentTime)) {
+        ORSOLO_LOG(kDebug, "PingPacket of host %s sent at %lld is not newer than one taken before: ignored.\n",
+                   ping.hostId.c_str(), static_cast<long long>(ping.currentTime));
+        return true;
+      }
+      HandlePingPacket(device, ping, datagram);
       return true;
     }
     default:

@@ -17,11 +17,12 @@
 // extended by blocks that happen to decrypt, is the same datagram.
 //
 // A ping a host accepts records the sender's connect time on its channel, and the host on
-// the lower channel opens the tunnel to the sender. A ping proves nothing about where it
-// came from (anybody may send a captured one again, once the guard has forgotten it or
-// after a restart): it gives its source address no standing (only a completed handshake
-// does, MemberAddresses), and a forced one naming another host does not replace the peer
-// of a channel whose tunnel is live.
+// the lower channel opens the tunnel to the sender. Only a ping sent later than every ping
+// taken from its host before is taken (SendingTimes, kept across restarts), so a captured
+// one sent again, once the guard has forgotten it or after a restart, starts nothing. A
+// ping proves nothing about where it came from all the same: it gives its source address
+// no standing (only a completed handshake does, MemberAddresses), and a forced one naming
+// another host does not replace the peer of a channel whose tunnel is live.
 
 #include <cstdint>
 #include <memory>

@@ -85,7 +85,7 @@ class BeaconPacket final : public PacketClass<BeaconPacket, 2, AnnouncementPacke
   // disabled; always on another channel; never to its own beacon; and not to another
   // host's on its own channel, which, when that host connected to the device later than
   // this one did (its time moved to this host's clock), disables the device. Only a beacon
-  // sent later than every one taken from its host before (BeaconSendingTimes) may disable:
+  // sent later than every one taken from its host before (SendingTimes) may disable:
   // a copy sent again, at whatever delay or after a restart, changes nothing.
   bool ShouldRespond(Device& device) const;
 };

@@ -5,7 +5,6 @@
 #include <thread>
 #include <utility>
 
-#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
@@ -15,6 +14,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/SendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TransactionMgr.h"
 #include "Platform/net/UdpDatagrams.h"
@@ -79,7 +79,8 @@ HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
       connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
       transactionMgr_(std::make_unique<TransactionMgr>(ioLoop_, now_)),
-      beaconSendingTimes_(std::make_unique<BeaconSendingTimes>(*this)),
+      beaconSendingTimes_(std::make_unique<SendingTimes>(*this, "beacon")),
+      pingSendingTimes_(std::make_unique<SendingTimes>(*this, "ping")),
       adapters_(std::move(adapters)),
       adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
       datagrams_(Made(datagrams(ioLoop_))),
@@ -134,6 +135,12 @@ HostContext::~HostContext() {
   // A socket event already on its way when its stream was deleted finishes before the
   // managers go (none when the thread never started).
   if (ioQueue_.started()) ioQueue_.sync([] {});
+}
+
+void HostContext::KeepStateIn(const std::filesystem::path& folder) {
+  beaconSendingTimes_->KeepIn(folder / SendingTimes::kBeaconFileName);
+  pingSendingTimes_->KeepIn(folder / SendingTimes::kPingFileName);
+  connectionMgr_->GetHelloMemory().KeepIn(folder / HelloReplayMemory::kFileName);
 }
 
 void HostContext::Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {

@@ -3,14 +3,15 @@
 // manager, open transactions, the I/O thread its sockets and alarms run on (started by the
 // first socket or alarm: a host whose layer is never brought up has none), and its clock
 // (seconds since 1970) and the adapters whose loss ends the tunnels bound to them, and the
-// newest sending times of other hosts' beacons (BeaconSendingTimes: every discovery method
-// of the host checks them, so a beacon taken by one is no new one to another). The agent
-// has one; tests run several side by side, one per loopback address.
+// newest sending times of other hosts' beacons and pings (SendingTimes: every discovery
+// method of the host checks them, so an announcement taken by one is no new one to
+// another). The agent has one; tests run several side by side, one per loopback address.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,13 +25,13 @@
 
 namespace corvane::orsolo {
 
-class BeaconSendingTimes;
 class GlobalInfo;
 class DeviceMgr;
 class ConnectionMgr;
 class TransactionMgr;
 class Tunnel;
 class DiscoveryMgr;
+class SendingTimes;
 class BroadcastDiscovery;
 class NodeStoreDiscovery;
 
@@ -61,7 +62,12 @@ class HostContext {
   DeviceMgr& GetDeviceMgr() { return *deviceMgr_; }
   ConnectionMgr& GetConnectionMgr() { return *connectionMgr_; }
   TransactionMgr& GetTransactionMgr() { return *transactionMgr_; }
-  BeaconSendingTimes& GetBeaconSendingTimes() { return *beaconSendingTimes_; }
+  SendingTimes& GetBeaconSendingTimes() { return *beaconSendingTimes_; }
+  SendingTimes& GetPingSendingTimes() { return *pingSendingTimes_; }
+  // From now on what the host must not forget at a restart (the newest sending times of
+  // beacons and pings, the keys of the hellos seen) is kept in files in `folder`, and what
+  // they hold already is taken in.
+  void KeepStateIn(const std::filesystem::path& folder);
   runloop::RunLoop& GetIoLoop() { return ioLoop_; }
   // Whether the I/O thread has started.
   bool IoStarted() const { return ioQueue_.started(); }
@@ -107,7 +113,8 @@ class HostContext {
   std::unique_ptr<DeviceMgr> deviceMgr_;
   std::unique_ptr<ConnectionMgr> connectionMgr_;
   std::unique_ptr<TransactionMgr> transactionMgr_;
-  std::unique_ptr<BeaconSendingTimes> beaconSendingTimes_;
+  std::unique_ptr<SendingTimes> beaconSendingTimes_;
+  std::unique_ptr<SendingTimes> pingSendingTimes_;
   std::shared_ptr<net::Adapters> adapters_;
   // Hands adapter changes to the connection manager.
   std::shared_ptr<net::Adapters::Observer> adapterObserver_;

@@ -305,6 +305,13 @@ void Tunnel::HandleServerHello(const PacketHeader& header, const net::Buffer& pa
   ORSOLO_LOG(kDebug, "Received ServerHelloPacket; hostId: %s, %s, publicKey: %s\n", hello->hostId.c_str(),
              GetConnectionString().c_str(), net::HexText(hello->buffer.Readable()).c_str());
   CheckHostId(hello->hostId);
+  // A copy of a ServerHello the host saw before (its sender's key is never used twice) is
+  // somebody answering with what it captured: nothing is promoted on it.
+  if (context_.GetConnectionMgr().GetHelloMemory().SeenBefore(HelloReplayMemory::DigestOf(hello->buffer.Readable()),
+                                                              context_.Now())) {
+    NET_THROW("Refused a ServerHelloPacket from %s: a copy of one seen before.",
+              addresses_.first.GetAddressText().c_str());
+  }
   {
     std::lock_guard lock(sendMutex_);
     keySet_->ComputeKeys(hello->buffer.Readable());

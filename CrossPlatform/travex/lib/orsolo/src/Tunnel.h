@@ -13,7 +13,8 @@
 //   any                 both    stream disconnect                       0
 //
 // A ClientHello whose key the host saw before (a copy; a peer's key is new at every
-// connection) is refused on the accepting side without an answer.
+// connection) is refused on the accepting side without an answer, and a ServerHello whose
+// key it saw before on the connecting side, before anything is promoted.
 //
 // Each tunnel has keys of its own from its handshake, so a frame of another tunnel (an
 // earlier one to the same host among them) fails to open and ends the tunnel. Before

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
+#include "CrossPlatform/travex/lib/orsolo/src/SendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
@@ -319,9 +319,9 @@ TEST_F(DiscoveryTest, ACapturedPingExtendedByABlockIsNeverANewOne) {
 }
 
 // Any ping may be a captured one sent again. One taken (the first; the same again a second
-// later is dropped; an hour later the guard has forgotten it and takes it) records the
-// peer's connect time as ever but makes its source address no member's: that takes a
-// handshake with the device's keys.
+// later is dropped by the guard, and once the guard has forgotten it, as no newer than the
+// one taken) records the peer's connect time as ever but makes its source address no
+// member's: that takes a handshake with the device's keys.
 TEST_F(DiscoveryTest, APingTakenAtAnyDelayGivesItsSourceNoStanding) {
   auto device = b.AddDevice(1, "host-c", 0);
   StartDiscovery(b);
@@ -329,7 +329,7 @@ TEST_F(DiscoveryTest, APingTakenAtAnyDelayGivesItsSourceNoStanding) {
   const struct {
     int64_t after;  // seconds after the one before
     size_t received;
-  } sends[] = {{0, 1}, {1, 1}, {kWindow, 2}};
+  } sends[] = {{0, 1}, {1, 1}, {kWindow, 1}};
   for (const auto& send : sends) {
     b.clock->Advance(send.after);
     SendFromStranger(frame);
@@ -442,11 +442,12 @@ struct BeaconReplayCase {
 
 void PrintTo(const BeaconReplayCase& replayCase, std::ostream* out) { *out << replayCase.name; }
 
-class BeaconReplayTest : public DiscoveryTest, public ::testing::WithParamInterface<BeaconReplayCase> {
+// Hosts that keep their state in a folder of their own, as the application has them.
+class StateFolderTest : public DiscoveryTest {
  protected:
   void SetUp() override {
     DiscoveryTest::SetUp();
-    char pattern[] = "/tmp/orsolo-beacons-XXXXXX";
+    char pattern[] = "/tmp/orsolo-state-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder = pattern;
   }
@@ -454,10 +455,23 @@ class BeaconReplayTest : public DiscoveryTest, public ::testing::WithParamInterf
     std::filesystem::remove_all(folder);
     DiscoveryTest::TearDown();
   }
+  // B's place taken by `restarted` (B's settings, its clock where B's stands); B no longer
+  // hears the bus's broadcasts.
+  void Restart(LoopbackHost& restarted) {
+    b.context->GetBroadcastDiscovery().Stop();
+    restarted.context->SetSleeper(sleeper.Get());
+    restarted.context->GetGlobalInfo().Set(b.context->GetGlobalInfo().Get());
+    restarted.clock->Advance(b.clock->Now() - restarted.clock->Now());
+  }
 
+  std::filesystem::path folder;
+};
+
+class BeaconReplayTest : public StateFolderTest, public ::testing::WithParamInterface<BeaconReplayCase> {
+ protected:
   // B's layer as the application brings it up: its beacon times kept in the folder.
   std::shared_ptr<Device> BringUp(LoopbackHost& host) {
-    host.context->GetBeaconSendingTimes().KeepIn(folder / BeaconSendingTimes::kFileName);
+    host.context->KeepStateIn(folder);
     auto device = host.AddDevice(1);
     device->SetLastConnectTime(host.clock->Now() - 50);
     StartDiscovery(host);
@@ -474,8 +488,6 @@ class BeaconReplayTest : public DiscoveryTest, public ::testing::WithParamInterf
       host.context->GetBroadcastDiscovery().Flush();
     }
   }
-
-  std::filesystem::path folder;
 };
 
 TEST_P(BeaconReplayTest, ACopyAtAnyDelayDisablesNothingAndTheSendersNextBeaconDoes) {
@@ -490,16 +502,13 @@ TEST_P(BeaconReplayTest, ACopyAtAnyDelayDisablesNothingAndTheSendersNextBeaconDo
   Deliver(b, captured, false);
   ASSERT_EQ(log->Count("Received BeaconPacket"), 1u);
   ASSERT_TRUE(device->IsEnabled());
-  EXPECT_EQ(corv::testing::permissionBits(folder / BeaconSendingTimes::kFileName), 0600);
+  EXPECT_EQ(corv::testing::permissionBits(folder / SendingTimes::kBeaconFileName), 0600);
 
   LoopbackHost restarted{"host-b", "127.0.0.5", bus};
   LoopbackHost& receiver = replayCase.restart ? restarted : b;
   std::shared_ptr<Device> receiverDevice = device;
   if (replayCase.restart) {
-    b.context->GetBroadcastDiscovery().Stop();
-    restarted.context->SetSleeper(sleeper.Get());
-    restarted.context->GetGlobalInfo().Set(b.context->GetGlobalInfo().Get());
-    restarted.clock->Advance(b.clock->Now() - restarted.clock->Now());
+    Restart(restarted);
     receiverDevice = BringUp(restarted);
   }
   receiver.clock->Advance(replayCase.delay);
@@ -525,6 +534,79 @@ INSTANTIATE_TEST_SUITE_P(
                       BeaconReplayCase{"AfterARestart", 5, false, true},
                       BeaconReplayCase{"AfterARestartOverTheOtherMethod", 5, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A ping of host C (on channel 1, above B's: B opens the tunnel to where it came from),
+// captured as it went out and sent again by somebody without keys from its own address.
+// Whatever the delay (once the guard has forgotten it, an hour later, or to B restarted
+// with the state it kept), the copy starts no connection and moves nobody's connect time;
+// C's next ping does both.
+struct PingReplayCase {
+  const char* name;
+  int64_t delay;  // seconds on B's clock before the copy comes
+  bool restart;   // B was restarted before it, with what it kept
+};
+
+void PrintTo(const PingReplayCase& replayCase, std::ostream* out) { *out << replayCase.name; }
+
+class PingReplayTest : public StateFolderTest, public ::testing::WithParamInterface<PingReplayCase> {
+ protected:
+  std::shared_ptr<Device> BringUp(LoopbackHost& host) {
+    host.context->KeepStateIn(folder);
+    auto device = host.AddDevice(0, "host-c", 1);
+    StartDiscovery(host);
+    return device;
+  }
+  // From the stranger's address to the host's own.
+  void Deliver(LoopbackHost& host, const net::Buffer& frame) {
+    bus->Deliver(net::SocketAddress::FromText(kStranger, 40999),
+                 net::SocketAddress::FromText(host.address, BroadcastDiscovery::kPort), frame.Readable());
+    host.context->GetBroadcastDiscovery().Flush();
+  }
+  size_t Initiations() const { return log->Count("Initiating connection: (45122, 439041101, 1), hostId: host-c"); }
+};
+
+TEST_P(PingReplayTest, ACopyAtAnyDelayOrAfterARestartStartsNoConnection) {
+  const PingReplayCase& replayCase = GetParam();
+  auto device = BringUp(b);
+  int64_t senderNow = b.clock->Now() - 7200;
+  auto ping = [&](int64_t age) {
+    return Frame(device, PingPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), 1}, "host-c", false, 4711,
+                                    senderNow + age, senderNow));
+  };
+  const net::Buffer captured = ping(-10);
+  Deliver(b, captured);
+  ASSERT_EQ(Initiations(), 1u);
+  const int64_t connectTime = device->GetPeerLastConnectTime(1);
+  EXPECT_EQ(corv::testing::permissionBits(folder / SendingTimes::kPingFileName), 0600);
+
+  LoopbackHost restarted{"host-b", "127.0.0.5", bus};
+  LoopbackHost& receiver = replayCase.restart ? restarted : b;
+  std::shared_ptr<Device> receiverDevice = device;
+  if (replayCase.restart) {
+    Restart(restarted);
+    receiverDevice = BringUp(restarted);
+    receiverDevice->SetPeerLastConnectTime(1, connectTime);
+  }
+  receiver.clock->Advance(replayCase.delay);
+  senderNow += replayCase.delay;
+  Deliver(receiver, captured);
+  EXPECT_EQ(log->Count("PingPacket of host host-c sent at " + std::to_string(senderNow - replayCase.delay) +
+                       " is not newer than one taken before: ignored."),
+            1u);
+  EXPECT_EQ(Initiations(), 1u);
+  EXPECT_EQ(receiverDevice->GetPeerLastConnectTime(1), connectTime);
+
+  // C's next ping, five seconds after it connected again.
+  Deliver(receiver, ping(-5));
+  EXPECT_EQ(Initiations(), 2u);
+  EXPECT_EQ(receiverDevice->GetPeerLastConnectTime(1), receiver.clock->Now() - 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Broadcast, PingReplayTest,
+                         ::testing::Values(PingReplayCase{"OnceTheGuardForgotIt", kWindow + 1, false},
+                                           PingReplayCase{"AnHourLater", 3600, false},
+                                           PingReplayCase{"AfterARestart", 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A sender whose clock stepped back is still answered on another channel (its beacons
 // bring a ping as ever, so the pair still meets); only its disabling waits until its clock
@@ -569,7 +651,7 @@ TEST_F(DiscoveryTest, AVersionOneBeaconDisablesAgainOnceTheGuardsWindowHasPassed
 // A kept file that cannot be read is said once and taken as empty; the next beacon taken
 // writes it anew.
 TEST_F(BeaconReplayTest, AKeptFileThatCannotBeReadIsTakenAsEmpty) {
-  const std::filesystem::path file = folder / BeaconSendingTimes::kFileName;
+  const std::filesystem::path file = folder / SendingTimes::kBeaconFileName;
   {
     std::ofstream out(file);
     out << "not a property list";

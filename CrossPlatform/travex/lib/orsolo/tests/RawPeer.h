@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,11 @@ class RawPeer {
       EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
     }
     EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&server.Get()), sizeof(sockaddr_in)), 0);
+  }
+  // The accepted connection `fd`, which the peer owns.
+  RawPeer(int fd, std::string hostId) : hostId_(std::move(hostId)), fd_(fd) {
+    timeval timeout{60, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
   }
   ~RawPeer() { ::close(fd_); }
 
@@ -69,6 +75,11 @@ class RawPeer {
   // The ClientHello protected with `staticKeys`.
   net::Buffer Hello(const net::KeySet& staticKeys) {
     return ClientHelloPacket(hostId_, net::Buffer::FromBytes(session_->GetPublicKey())).Serialize(staticKeys);
+  }
+
+  // The accepting side's answer protected with `staticKeys`.
+  net::Buffer ServerHello(const net::KeySet& staticKeys) {
+    return ServerHelloPacket(hostId_, net::Buffer::FromBytes(session_->GetPublicKey())).Serialize(staticKeys);
   }
 
   // Hello, the host's answer, promotion: afterwards frames go under the session keys.
@@ -114,6 +125,32 @@ class RawPeer {
   std::deque<std::pair<PacketHeader, net::Buffer>> frames_;
   Collector collector_{frames_};
   Parser parser_;
+};
+
+// The accepting side by hand: a listening loopback socket whose connections a test takes
+// one at a time, as RawPeers speaking for `hostId`.
+class RawServer {
+ public:
+  explicit RawServer(std::string hostId) : hostId_(std::move(hostId)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto local = net::SocketAddress::FromText("127.0.0.1", 0);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&local.Get()), sizeof(sockaddr_in)), 0);
+    EXPECT_EQ(::listen(fd_, 8), 0);
+    timeval timeout{60, 0};  // a hang fails the test instead of stalling it
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+  }
+  ~RawServer() { ::close(fd_); }
+
+  net::SocketAddress Address() const { return net::SocketAddress::LocalOf(fd_); }
+  // The next connection; null when none came in time.
+  std::unique_ptr<RawPeer> Accept() {
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return fd < 0 ? nullptr : std::make_unique<RawPeer>(fd, hostId_);
+  }
+
+ private:
+  std::string hostId_;
+  int fd_ = -1;
 };
 
 }  // namespace corvane::orsolo::testing

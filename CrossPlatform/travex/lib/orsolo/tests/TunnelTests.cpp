@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DevicePackets.h"
@@ -269,8 +271,7 @@ TEST_F(TunnelInputTest, HandshakesFromOneAddressAreAnsweredOnlyWhileItsBudgetLas
 
 // A hello captured as it was answered, sent again on new connections from eight addresses:
 // never answered, and no token of the strangers' budget goes on it, so a new stranger's
-// hello is answered after them. The host remembers it while copies keep coming; once none
-// came for as long as a handshake may take, a copy is answered once more.
+// hello is answered after them.
 TEST_F(TunnelInputTest, ACapturedHelloSentAgainIsRefusedUnansweredAndSpendsNoToken) {
   auto answered = [&](const net::Buffer& hello, const std::string& source) {
     RawPeer peer(b.ListenAddress(), "replayer", source.c_str());
@@ -291,13 +292,132 @@ TEST_F(TunnelInputTest, ACapturedHelloSentAgainIsRefusedUnansweredAndSpendsNoTok
   EXPECT_TRUE(b.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.1.8: a copy of one seen before."));
   EXPECT_EQ(b.recorder->Count("error Refused a ClientHelloPacket from 127.0.1.1: too many handshakes"), 0u);
   EXPECT_TRUE(answered(RawPeer(b.ListenAddress(), "stranger").Hello(*staticKeys), "127.0.1.9"));
-  for (int i = 0; i < 2; ++i) {
-    b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout - 1);
-    EXPECT_FALSE(answered(hello, "127.0.1.1"));
+}
+
+// Hellos kept by somebody and sent again long after, or to the host restarted with the
+// state it kept: a captured hello past the time a handshake may take is no new one (a peer
+// never uses a key twice), so rotating many of them costs the host nothing; the host
+// answers a new hello all the same. Only once a whole memory's length has passed without
+// a copy is one answered again.
+struct HelloReplayCase {
+  const char* name;
+  int64_t delay;  // seconds on B's clock before the copy comes
+  bool restart;   // B was restarted before it, with what it kept
+};
+
+void PrintTo(const HelloReplayCase& replayCase, std::ostream* out) { *out << replayCase.name; }
+
+class HelloReplayTest : public TunnelInputTest, public ::testing::WithParamInterface<HelloReplayCase> {
+ protected:
+  void SetUp() override {
+    TunnelInputTest::SetUp();
+    char pattern[] = "/tmp/orsolo-state-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = pattern;
+    b.context->KeepStateIn(folder);
   }
-  b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout);
-  EXPECT_TRUE(answered(hello, "127.0.1.2"));
-  EXPECT_FALSE(answered(hello, "127.0.1.3"));
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    TunnelInputTest::TearDown();
+  }
+
+  std::filesystem::path folder;
+};
+
+bool Answered(const net::SocketAddress& server, const net::Buffer& hello) {
+  RawPeer peer(server, "replayer");
+  peer.Send(hello);
+  PacketHeader header;
+  net::Buffer payload;
+  return peer.ReadFrame(header, payload) && header.id == ServerHelloPacket::kId;
+}
+
+TEST_P(HelloReplayTest, AHelloSentAgainLongAfterOrAfterARestartIsNotAnswered) {
+  const HelloReplayCase& replayCase = GetParam();
+  const net::Buffer hello = RawPeer(b.ListenAddress(), "replayer").Hello(*staticKeys);
+  ASSERT_TRUE(Answered(b.ListenAddress(), hello));
+  LoopbackHost restarted{"host-b", "127.0.0.4"};
+  LoopbackHost& receiver = replayCase.restart ? restarted : b;
+  if (replayCase.restart) {
+    b.listener.reset();
+    restarted.clock->Advance(b.clock->Now() - restarted.clock->Now());
+    restarted.context->KeepStateIn(folder);
+    restarted.Listen();
+    restarted.AddDevice(1);
+  }
+  receiver.clock->Advance(replayCase.delay);
+  EXPECT_FALSE(Answered(receiver.ListenAddress(), hello));
+  EXPECT_TRUE(
+      receiver.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.0.1: a copy of one seen before."));
+  EXPECT_TRUE(Answered(receiver.ListenAddress(), RawPeer(receiver.ListenAddress(), "newcomer").Hello(*staticKeys)));
+  receiver.clock->Advance(HelloReplayMemory::kDefaultSeconds);
+  EXPECT_TRUE(Answered(receiver.ListenAddress(), hello));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, HelloReplayTest,
+    ::testing::Values(HelloReplayCase{"PastAHandshakesTime", ConnectionMgr::kPendingConnectionTimeout + 1, false},
+                      HelloReplayCase{"AnHourLater", 3600, false}, HelloReplayCase{"AfterARestart", 5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A ServerHello captured and sent again in answer to the host's next connection, from the
+// same run or to the host restarted with the state it kept: the key is not new (a peer
+// makes one for every connection), so nothing is promoted on it and the connection ends;
+// a fresh answer still promotes.
+TEST_F(TunnelTest, ARepeatedServerHelloIsRefusedAndNothingIsPromoted) {
+  char pattern[] = "/tmp/orsolo-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  auto staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+  RawServer server("host-b");
+  // The host's connection, its ClientHello read, answered with `answer` (or the
+  // connection's own fresh one when none is given); the answer sent.
+  auto answerNext = [&](LoopbackHost& host, const std::shared_ptr<Device>& device, std::optional<net::Buffer> answer) {
+    host.context->GetConnectionMgr().InitiateConnection(
+        "host-b", {server.Address(), net::SocketAddress::FromText(host.address, 0)}, device->CreateKeySet());
+    std::unique_ptr<RawPeer> peer = server.Accept();
+    EXPECT_NE(peer, nullptr);
+    if (!peer) return std::pair{std::unique_ptr<RawPeer>(), net::Buffer()};
+    PacketHeader header;
+    net::Buffer payload;
+    EXPECT_TRUE(peer->ReadFrame(header, payload));
+    EXPECT_EQ(header.id, ClientHelloPacket::kId);
+    net::Buffer sent = answer ? std::move(*answer) : peer->ServerHello(*staticKeys);
+    peer->Send(sent);
+    return std::pair{std::move(peer), std::move(sent)};
+  };
+  a.context->KeepStateIn(folder);
+  auto device = a.AddDevice(0, "host-b", 1);
+  auto [first, captured] = answerNext(a, device, std::nullopt);
+  ASSERT_TRUE(a.recorder->WaitForEvent("established host-b initiated"));
+  first.reset();
+  ASSERT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
+
+  // Refused, not promoted, and the connection ends; `before` promotions came earlier.
+  auto refused = [](LoopbackHost& host, RawPeer& peer, size_t before) {
+    const std::string refusal = "error Refused a ServerHelloPacket from 127.0.0.1: a copy of one seen before.";
+    EXPECT_TRUE(host.recorder->WaitFor(
+        [&] { return host.recorder->Has(refusal) || host.recorder->Count("established host-b initiated") > before; }));
+    EXPECT_EQ(host.recorder->Count("established host-b initiated"), before);
+    if (!host.recorder->Has(refusal)) return false;
+    EXPECT_TRUE(peer.WaitForClose());
+    return !host.Connections().CheckConnection("host-b");
+  };
+  auto [copy, unused] = answerNext(a, device, net::Buffer::FromBytes(captured.Readable()));
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(refused(a, *copy, 1));
+
+  LoopbackHost restarted{"host-a", "127.0.0.4"};
+  restarted.clock->Advance(a.clock->Now() + 3600 - restarted.clock->Now());
+  restarted.context->KeepStateIn(folder);
+  auto restartedDevice = restarted.AddDevice(0, "host-b", 1);
+  auto [again, unusedAgain] = answerNext(restarted, restartedDevice, net::Buffer::FromBytes(captured.Readable()));
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(refused(restarted, *again, 0));
+
+  auto [fresh, freshAnswer] = answerNext(restarted, restartedDevice, std::nullopt);
+  EXPECT_TRUE(restarted.recorder->WaitForEvent("established host-b initiated"));
+  std::filesystem::remove_all(folder);
 }
 
 struct EndingCase {

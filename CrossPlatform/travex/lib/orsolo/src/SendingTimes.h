@@ -1,17 +1,17 @@
 #pragma once
-// The newest sending time of the beacons taken from each other host, per device, in that
-// host's own clock. A host never builds two beacons with the same plaintext: its sending
-// time moves on with each one. So a beacon whose sending time is not later than one taken
+// The newest sending time of the announcements of one kind (beacons, or pings) taken from
+// each other host, per device, in that host's own clock. A host stamps each announcement
+// it builds with its clock: one whose sending time is not later than one of its kind taken
 // from the same host before is a captured copy sent again (or its sender's clock stepped
-// back): whatever delay it comes after, it must change nothing here. The times are
-// compared only with times of the same sender, so the distance between two computers'
-// clocks plays no part.
+// back, or it sent two within one second, of which the first was taken): whatever delay it
+// comes after, it must change nothing here. The times are compared only with times of the
+// same sender, so the distance between two computers' clocks plays no part.
 //
 // Kept in a file when told where (a binary property list: an array of dictionaries with
 // "hostId" (data), "id", "serialNumber" and "sendingTime"), written atomically with mode
 // 0600 after each change and read back at the next start, so that neither an hour's wait
-// nor a restart makes an old beacon new. A file that cannot be read is logged and taken as
-// empty. At most kMaxSenders are kept: past that the one with the oldest time goes.
+// nor a restart makes an old announcement new. A file that cannot be read is logged and
+// taken as empty. At most kMaxSenders are kept: past that the one with the oldest time goes.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 
@@ -26,16 +27,19 @@ namespace corvane::orsolo {
 
 class HostContext;
 
-class BeaconSendingTimes {
+class SendingTimes {
  public:
   static constexpr size_t kMaxSenders = 1024;
   static constexpr size_t kMaxFileSize = 262144;
   static constexpr int64_t kWriteFailureLogInterval = 3600;
-  // The file's name in the folder the application keeps the layer's state in.
-  static constexpr const char* kFileName = "BeaconSendingTimes.plist";
+  // The files' names in the folder the application keeps the layer's state in.
+  static constexpr const char* kBeaconFileName = "BeaconSendingTimes.plist";
+  static constexpr const char* kPingFileName = "PingSendingTimes.plist";
 
-  // Failure lines go by the host's clock.
-  explicit BeaconSendingTimes(const HostContext& context) : writeFailureLog_(context, kWriteFailureLogInterval) {}
+  // `kind` ("beacon", "ping") names the announcements in log lines; failure lines go by
+  // the host's clock.
+  SendingTimes(const HostContext& context, std::string kind)
+      : kind_(std::move(kind)), writeFailureLog_(context, kWriteFailureLogInterval) {}
 
   // From now on the times are kept in `file`; those it holds already are taken in (of two
   // times of one sender the later stays).
@@ -52,6 +56,7 @@ class BeaconSendingTimes {
   void Save();
   void Note(const Sender& sender, int64_t sendingTime);
 
+  const std::string kind_;
   std::mutex mutex_;
   std::map<Sender, int64_t> newest_;
   std::filesystem::path file_;

@@ -1,10 +1,10 @@
-#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
+#include "CrossPlatform/travex/lib/orsolo/src/SendingTimes.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <system_error>
 
+#include "CrossPlatform/travex/lib/orsolo/src/KeptArray.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
@@ -26,14 +26,13 @@ std::optional<uint32_t> ReadU32(const plist::Dictionary& entry, const char* key)
 
 }  // namespace
 
-void BeaconSendingTimes::KeepIn(std::filesystem::path file) {
+void SendingTimes::KeepIn(std::filesystem::path file) {
   std::lock_guard lock(mutex_);
   file_ = std::move(file);
   Load();
 }
 
-bool BeaconSendingTimes::TakeNewer(const std::string& hostId, uint32_t id, uint32_t serialNumber,
-                                   int64_t sendingTime) {
+bool SendingTimes::TakeNewer(const std::string& hostId, uint32_t id, uint32_t serialNumber, int64_t sendingTime) {
   std::lock_guard lock(mutex_);
   Sender sender{hostId, id, serialNumber};
   auto found = newest_.find(sender);
@@ -43,7 +42,7 @@ bool BeaconSendingTimes::TakeNewer(const std::string& hostId, uint32_t id, uint3
   return true;
 }
 
-void BeaconSendingTimes::Note(const Sender& sender, int64_t sendingTime) {
+void SendingTimes::Note(const Sender& sender, int64_t sendingTime) {
   int64_t& newest = newest_.try_emplace(sender, sendingTime).first->second;
   newest = std::max(newest, sendingTime);
   if (newest_.size() <= kMaxSenders) return;
@@ -51,17 +50,9 @@ void BeaconSendingTimes::Note(const Sender& sender, int64_t sendingTime) {
                                  [](const auto& a, const auto& b) { return a.second < b.second; }));
 }
 
-void BeaconSendingTimes::Load() {
-  std::error_code error;
-  if (file_.empty() || !std::filesystem::exists(file_, error)) return;
-  auto bytes = plist::readFile(file_, kMaxFileSize);
-  auto value = bytes ? plist::read(std::span<const uint8_t>(*bytes)) : plist::Result<plist::Value>(plist::Error{bytes.error()});
-  const plist::Array* entries = value ? value->asArray() : nullptr;
-  if (!entries) {
-    ORSOLO_LOG(kWarning, "Ignoring the beacon sending times in '%s': %s\n", file_.string().c_str(),
-               value ? "not an array" : value.error().c_str());
-    return;
-  }
+void SendingTimes::Load() {
+  std::optional<plist::Array> entries = ReadKeptArray(file_, kMaxFileSize, (kind_ + " sending times").c_str());
+  if (!entries) return;
   size_t skipped = 0;
   for (const plist::Value& entry : *entries) {
     const plist::Dictionary* fields = entry.asDict();
@@ -77,11 +68,12 @@ void BeaconSendingTimes::Load() {
     Note({std::string(hostIdBytes.begin(), hostIdBytes.end()), *id, *serialNumber}, *sendingTime->asInt64());
   }
   if (skipped > 0) {
-    ORSOLO_LOG(kWarning, "Ignored %zu malformed beacon sending times in '%s'.\n", skipped, file_.string().c_str());
+    ORSOLO_LOG(kWarning, "Ignored %zu malformed %s sending times in '%s'.\n", skipped, kind_.c_str(),
+               file_.string().c_str());
   }
 }
 
-void BeaconSendingTimes::Save() {
+void SendingTimes::Save() {
   if (file_.empty()) return;
   plist::Array entries;
   entries.reserve(newest_.size());
@@ -96,8 +88,8 @@ void BeaconSendingTimes::Save() {
   }
   auto written = plist::writePropertyListFile(file_, plist::Value(std::move(entries)), plist::Format::Binary);
   if (!written) {
-    ORSOLO_LOG_LIMITED(writeFailureLog_, file_.string(), kWarning, "Unable to keep the beacon sending times: %s\n",
-                       written.error().c_str());
+    ORSOLO_LOG_LIMITED(writeFailureLog_, file_.string(), kWarning, "Unable to keep the %s sending times: %s\n",
+                       kind_.c_str(), written.error().c_str());
   }
 }
 

@@ -1,0 +1,25 @@
+#include "CrossPlatform/travex/lib/orsolo/src/KeptArray.h"
+
+#include <system_error>
+
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "Platform/plist/File.h"
+
+namespace corvane::orsolo {
+
+std::optional<plist::Array> ReadKeptArray(const std::filesystem::path& file, size_t maxSize, const char* what) {
+  std::error_code error;
+  if (file.empty() || !std::filesystem::exists(file, error)) return std::nullopt;
+  auto bytes = plist::readFile(file, maxSize);
+  auto value =
+      bytes ? plist::read(std::span<const uint8_t>(*bytes)) : plist::Result<plist::Value>(plist::Error{bytes.error()});
+  const plist::Array* entries = value ? value->asArray() : nullptr;
+  if (!entries) {
+    ORSOLO_LOG(kWarning, "Ignoring the %s in '%s': %s\n", what, file.string().c_str(),
+               value ? "not an array" : value.error().c_str());
+    return std::nullopt;
+  }
+  return *entries;
+}
+
+}  // namespace corvane::orsolo
