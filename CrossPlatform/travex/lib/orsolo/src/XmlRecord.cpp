@@ -192,9 +192,10 @@ std::string Format(const Element& element, int indentationLevel) {
 }
 
 void FailParse(const std::string& text, const std::string& fault) {
-  if (text.size() <= kQuotedTextLimit) NET_THROW("Unable to parse:\n%s\n%s", text.c_str(), fault.c_str());
+  // The fault first: a log that cuts a long line keeps why the text was refused.
+  if (text.size() <= kQuotedTextLimit) NET_THROW("Unable to parse:\n%s\n%s", fault.c_str(), text.c_str());
   std::string quoted = text.substr(0, kQuotedTextLimit) + "... (" + std::to_string(text.size()) + " bytes)";
-  NET_THROW("Unable to parse:\n%s\n%s", quoted.c_str(), fault.c_str());
+  NET_THROW("Unable to parse:\n%s\n%s", fault.c_str(), quoted.c_str());
 }
 
 Element Parse(const std::string& text, const char* rootName) {

@@ -51,7 +51,7 @@ inline constexpr size_t kQuotedTextLimit = 512;
 
 // Parses `text` (pugixml, default flags) into its root element; attribute values as
 // pugixml gives them (entities resolved), children elements in order. Raises
-// "Unable to parse:\n%s\n%s" (the text, the fault) for text that is not well-formed,
+// "Unable to parse:\n%s\n%s" (the fault, the text) for text that is not well-formed,
 // nests deeper than kMaxDepth, holds more than kMaxElements, carries more attributes than
 // kMaxAttributesPerElement on one element or kMaxAttributes in all, or whose root is not
 // named `rootName`.
@@ -63,7 +63,8 @@ std::string TextAttribute(const Element& element, const std::string& text, const
 int64_t SignedAttribute(const Element& element, const std::string& text, const char* name);
 uint64_t UnsignedAttribute(const Element& element, const std::string& text, const char* name);
 
-// The text is quoted up to kQuotedTextLimit bytes, with the size of the whole beyond that.
+// The fault, then the text quoted up to kQuotedTextLimit bytes, with the size of the whole
+// beyond that.
 [[noreturn]] void FailParse(const std::string& text, const std::string& fault);
 
 }  // namespace corvane::orsolo::XmlRecord

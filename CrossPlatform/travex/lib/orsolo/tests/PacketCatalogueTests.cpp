@@ -154,12 +154,12 @@ TEST_F(PacketCatalogueTest, RefusesBodiesThatDoNotHoldTheirFields) {
   } cases[] = {
       {"triple cut short", 7, "00000001 2b894082 1234abcd", "Buffer: unable to read"},
       {"host id longer than the body", 7, "00000001 " + T + "00000010 6162", "Buffer: a string of 16 bytes"},
-      {"carried buffer read offset past write offset", 12,
-       "00000001 " + T + "00000001 00000002 00000002 00000001 6162", "Buffer: malformed buffer"},
-      {"carried buffer longer than the body", 12,
-       "00000001 " + T + "00000001 00100000 00000000 00000000 6162", "Buffer: malformed buffer"},
+      {"carried buffer read offset past write offset", 12, "00000001 " + T + "00000001 00000002 00000002 00000001 6162",
+       "Buffer: malformed buffer"},
+      {"carried buffer longer than the body", 12, "00000001 " + T + "00000001 00100000 00000000 00000000 6162",
+       "Buffer: malformed buffer"},
       {"error text cut short", 10, "00000001 " + T + StringHex("<Exception ErrorCode = \"1\" Message = \"x\""),
-       "Unable to parse:\n<Exception"},
+       "Unable to parse:\n"},
       {"error message with a bad escape", 10,
        "00000001 " + T + StringHex("<Exception ErrorCode = \"1\" Message = \"100%\"/>"), "Unable to parse:\n"},
       {"error record under another name", 10, "00000001 " + T + StringHex("<Error ErrorCode = \"1\" Message = \"x\"/>"),
@@ -222,10 +222,9 @@ TEST_F(PacketCatalogueTest, RecordsNestingTooDeepAreRefusedWithoutExhaustingASta
         }
       } else {
         EXPECT_EQ(packet, nullptr);
-        EXPECT_EQ(refusal.rfind("Unable to parse:\n<", 0), 0u) << refusal.substr(0, 200);
         const char* fault = depth > XmlRecord::kMaxElements ? "the record holds more than 4096 elements"
                                                              : "the record nests deeper than 512 levels";
-        EXPECT_NE(refusal.find(fault), std::string::npos) << refusal.substr(0, 200);
+        EXPECT_EQ(refusal.rfind(std::string("Unable to parse:\n") + fault + "\n<", 0), 0u) << refusal.substr(0, 200);
         EXPECT_LT(refusal.size(), 2 * XmlRecord::kQuotedTextLimit);
       }
     }

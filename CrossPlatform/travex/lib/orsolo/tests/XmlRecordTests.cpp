@@ -50,6 +50,31 @@ TEST(XmlRecordTest, ParsesWhatItFormatsAndRefusesTheRest) {
   }
 }
 
+// A refused text is said after why it was refused, cut to a bound: a record of megabytes
+// and a short one alike put the fault on the line after the first, where a log that cuts
+// long lines keeps it.
+TEST(XmlRecordTest, ARefusalNamesTheFaultBeforeTheCutText) {
+  const std::string huge = "<Entry Name = \"" + std::string(3 * 1024 * 1024, 'x') + "\"/>";
+  const struct {
+    std::string text;
+    const char* fault;
+    std::string quoted;
+  } cases[] = {
+      {huge, "the root is not Exception",
+       huge.substr(0, XmlRecord::kQuotedTextLimit) + "... (" + std::to_string(huge.size()) + " bytes)"},
+      {"<Entry/>", "the root is not Exception", "<Entry/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    try {
+      XmlRecord::Parse(c.text, "Exception");
+      ADD_FAILURE() << "parsed";
+    } catch (const net::Exception& e) {
+      EXPECT_EQ(e.GetMessage(), std::string("Unable to parse:\n") + c.fault + "\n" + c.quoted);
+    }
+  }
+}
+
 // What the text shows of its attributes before it is parsed is only a bound of what the tree
 // holds: "="s in text or values count, and a "<" within a value splits an element's count,
 // which the walk of the tree then counts exactly.
