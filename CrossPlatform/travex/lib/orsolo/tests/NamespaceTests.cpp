@@ -695,14 +695,16 @@ TEST_F(ReplayNamespaceTest, ReplayedPingsAndHeldConnectionsKeepNeitherThePairedP
   ReplayAll(*b);
   EXPECT_EQ(TakenFromOutsider(*b), 0u);
 
-  // An hour later on B's clock its guard has forgotten them: each is taken once more, and
-  // gives its sender no standing.
+  // An hour later on B's clock its guard has forgotten them, but none is newer than A's
+  // pings taken before: still none is taken.
   b->WriteLine("clock 3601");
   ASSERT_TRUE(b->WaitForLine("clock moved"));
   ReplayAll(*b);
-  EXPECT_EQ(TakenFromOutsider(*b), kAddresses);
+  EXPECT_EQ(TakenFromOutsider(*b), 0u);
+  EXPECT_GE(b->CountLines("PingPacket of host host-a sent at "), kAddresses);
 
-  // After B's restart, the same again.
+  // After B's restart with nothing kept (this program keeps no state), each is taken once
+  // more, and gives its sender no standing.
   b->WriteLine("quit");
   b->Finish();
   b = StartPeer(kB, "host-b", "1 0 host-a");
