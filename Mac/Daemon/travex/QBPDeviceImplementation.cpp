@@ -75,7 +75,10 @@ int QBPDeviceImplementation::liveInstances() { return instanceCount().load(); }
 // ---- life cycle ----
 
 QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device, std::shared_ptr<QBPDeviceServices> services)
-    : device_(device), services_(std::move(services)), deviceNotifications_(device.deviceNotifications()) {
+    : device_(device),
+      services_(std::move(services)),
+      travexDevice_(std::make_unique<TravexDeviceMac>(this)),
+      deviceNotifications_(device.deviceNotifications()) {
   if (!services_) throw std::invalid_argument("a cross-computer implementation needs its services");
   corv::trace(kTag, 2, "QBPDeviceImplementation::initWithDevice self = 0x%x, PID = 0x%08x, unitId = 0x%08x",
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device.modelId(), device.unitId());
@@ -127,7 +130,7 @@ QBPDeviceImplementation::~QBPDeviceImplementation() {
   daemonNotificationObserver_.reset();
   // The device object is being taken apart around this implementation: the facade drops
   // its peer by the device, without asking it for its identity.
-  if (travexDevice_ && travex_) travexDevice_->Unsubscribe(travex_);
+  if (travex_) travexDevice_->Unsubscribe(travex_);
   deInit();
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", --instanceCount());
   travexKeyboardLink_.reset();
@@ -146,15 +149,14 @@ void QBPDeviceImplementation::postInit() {
   }
   const std::string id = hostId();
   if (!id.empty()) travex_->SetHostId(id);
-  if (travexDevice_ && travex_) travexDevice_->Unsubscribe(travex_);
-  travexDevice_ = std::make_unique<TravexDeviceMac>(this);
-  travexDevice_->Subscribe(travex_);
+  travexJoined_ = travexDevice_->Subscribe(travex_);
 }
 
 void QBPDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                         const plist::Dictionary& deviceSettings, int) {
   corv::trace(kTag, 2, "QBPDeviceImplementation::setupDevice");
-  if (!travex_) {
+  corvane::travex::Travex* const travex = joinedTravex();
+  if (!travex) {
     corv::trace(kTag, 3, "-- travex is inactive");
     return;
   }
@@ -166,21 +168,21 @@ void QBPDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&
   switch (command) {
     case kTravexCommandStartDiscovery:
       corv::trace(kTag, 3, "-- User requested to start discovery");
-      travex_->StartDiscovery(travexDevice_.get(), 10000, parameters->getBool(kDaemonKeyTravexCommandParameterForce));
+      travex->StartDiscovery(travexDevice_.get(), 10000, parameters->getBool(kDaemonKeyTravexCommandParameterForce));
       break;
     case kTravexCommandStopDiscovery:
       corv::trace(kTag, 3, "-- User requested to stop discovery");
-      travex_->StopDiscovery(travexDevice_.get());
+      travex->StopDiscovery(travexDevice_.get());
       break;
     case kTravexCommandReportConnections:
-      travex_->FireHostConnectedStateEvents(travexDevice_.get());
+      travex->FireHostConnectedStateEvents(travexDevice_.get());
       break;
     case kTravexCommandDisconnectAll:
-      travex_->DisconnectFromAllHosts(travexDevice_.get());
+      travex->DisconnectFromAllHosts(travexDevice_.get());
       postStatusItemUpdate(device(), std::nullopt, "");
       break;
     case kTravexCommandSynchronizeSettings:
-      travex_->SynchronizeSettingsWhenConnected(
+      travex->SynchronizeSettingsWhenConnected(
           travexDevice_.get(), parameters->getBool(kDaemonKeyTravexCommandSynchronizeSettingsWhenConnected));
       break;
     default:
@@ -203,15 +205,16 @@ void QBPDeviceImplementation::onConnected(bool settingsRetained) {
     corv::trace("TravexDelay", 2, "Time from network packet to connect = %f",
                 std::chrono::duration<double>(device().mainLoop().now() - *lastTravexIn_).count());
   killSwitchDeviceTimer();
-  if (travex_ && travexDevice_) {
-    travex_->DeviceConnect(travexDevice_.get());
+  corvane::travex::Travex* const travex = joinedTravex();
+  if (travex) {
+    travex->DeviceConnect(travexDevice_.get());
     if (!travexKeyboardLink_) createTravexKeyboardLink();
   }
   if (!settingsRetained) {
     corv::trace(kTag, 3, "-- clearing properties cache.");
     resetCachedProperties();
   }
-  if (travex_ && travexDevice_ && device().isConnected()) {
+  if (travex && device().isConnected()) {
     travexDevice_->OnConnected();
     deviceNotifications_.post(kNotificationDeviceConnected, &device(),
                                                    plist::Dictionary{{kAnalyticsUnitId, device().unitId()}});
@@ -224,7 +227,7 @@ void QBPDeviceImplementation::onConnected(bool settingsRetained) {
 void QBPDeviceImplementation::onDisconnected() {
   killSwitchDeviceTimer();
   updateDeviceSettingsWithCurrentTravexSettings();
-  if (travexDevice_) travexDevice_->OnDisconnected();
+  travexDevice_->OnDisconnected();
 }
 
 void QBPDeviceImplementation::onDeviceRemoved() {
@@ -238,8 +241,11 @@ void QBPDeviceImplementation::onDeviceRemoved() {
       plist::Dictionary{{kStatusItemReportingTravexDevice, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this))},
                         {kStatusItemReportingDravikDevice,
                          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&device()))}});
-  if (travex_ && travexDevice_ && device().busType() != kQBBusUSB) travexDevice_->Unsubscribe(travex_);
-  if (travexDevice_ && travexKeyboardLink_) travexDevice_->UnsubscribeFromKeyboardLink(travexKeyboardLink_);
+  if (travex_ && device().busType() != kQBBusUSB) {
+    travexDevice_->Unsubscribe(travex_);
+    travexJoined_ = false;
+  }
+  if (travexKeyboardLink_) travexDevice_->UnsubscribeFromKeyboardLink(travexKeyboardLink_);
 }
 
 // ---- identity and what the adapter forwards ----

@@ -119,6 +119,7 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
   void killSwitchDeviceTimer();
   void onDeviceSwitchTimerFired();
 
+  // Made with this object; it joins the facade in postInit.
   TravexDeviceMac* travexDevice() const { return travexDevice_.get(); }
   // Made at the first connection; null before.
   const std::shared_ptr<corvane::travex::TravexKeyboardLink>& travexKeyboardLink() const { return travexKeyboardLink_; }
@@ -132,6 +133,10 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
 
  private:
   QBDravikDevice& device() const { return device_; }
+  // The facade for every call that names the adapter: once the adapter has joined it
+  // (postInit) until it leaves it; null before, after and while the feature is inactive.
+  // Other devices' connections are told from this object's making on, before it joins.
+  corvane::travex::Travex* joinedTravex() const { return travexJoined_ ? travex_.get() : nullptr; }
   QBPDeviceServices& services() const { return *services_; }
   // Follows the settings-interface server's device notification on the services'
   // distributed notifications, where they give some.
@@ -169,7 +174,10 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
   QBDravikDevice& device_;
   std::shared_ptr<QBPDeviceServices> services_;
   std::shared_ptr<corvane::travex::Travex> travex_;
+  // Made with this object, let go of only by its destruction: never null for a call that
+  // names it.
   std::unique_ptr<TravexDeviceMac> travexDevice_;
+  bool travexJoined_ = false;
   std::shared_ptr<corvane::travex::TravexKeyboardLink> travexKeyboardLink_;
   std::optional<plist::Dictionary> currentTravexSettings_;
   std::optional<runloop::TimePoint> lastTravexIn_;

@@ -155,7 +155,8 @@ bool QBPDeviceImplementation::TravexDeviceConfigurationBridgesMatch(const plist:
 }
 
 void QBPDeviceImplementation::updateDeviceSettingsWithCurrentTravexSettings() {
-  if (!travex_) return;
+  corvane::travex::Travex* const travex = joinedTravex();
+  if (!travex) return;
   updateTravexStatusItem();
   std::optional<plist::Dictionary> settings = currentTravexSettings();
   if (!settings) {
@@ -216,16 +217,16 @@ void QBPDeviceImplementation::updateDeviceSettingsWithCurrentTravexSettings() {
     }
   }
   const std::uint32_t pairedIndex = static_cast<std::uint32_t>(paired);
-  if (travex_->SetPairedHostIndex(travexDevice_.get(), pairedIndex)) {
+  if (travex->SetPairedHostIndex(travexDevice_.get(), pairedIndex)) {
     changed = true;
     corv::trace(kTag, 3, "-- Travex paired host index has been set");
   }
-  if (configuration.UpdateHostInfos(bus, hostChangeNumberOfHosts(), pairedIndex, hostId(), travex_->currentHostOnly(),
-                                    travex_->SystemInfo(), travex_->NowMilliseconds())) {
+  if (configuration.UpdateHostInfos(bus, hostChangeNumberOfHosts(), pairedIndex, hostId(), travex->currentHostOnly(),
+                                    travex->SystemInfo(), travex->NowMilliseconds())) {
     changed = true;
     corv::trace(kTag, 3, "-- Travex host infos have been updated.");
   }
-  if (travex_->UpdateSwitchZones(travexDevice_.get(), configuration)) {
+  if (travex->UpdateSwitchZones(travexDevice_.get(), configuration)) {
     changed = true;
     corv::trace(kTag, 3, "-- Travex switch zones have been updated.");
   }
@@ -236,7 +237,7 @@ void QBPDeviceImplementation::updateDeviceSettingsWithCurrentTravexSettings() {
   if (changed) {
     corv::trace(kTag, 3, "-- travex settings have changed (current host is %d).", paired);
     onConfigurationChanged(&configuration);
-    travex_->AttemptSendConfigToAllHosts(travexDevice_.get());
+    travex->AttemptSendConfigToAllHosts(travexDevice_.get());
   } else {
     corv::trace(kTag, 3, "-- travex settings have not been changed (current host is %d).", paired);
   }
@@ -265,7 +266,9 @@ void QBPDeviceImplementation::updateTravexStatusItem() {
     ++paired;
     const std::uint32_t index = static_cast<std::uint32_t>(host->getInteger("host_index", NO_CURRENT_HOST));
     const std::string name = host->getString("host_name");
-    if (index == ownIndex || travex_->IsConnectedToHost(travexDevice_.get(), host->getString("host_id"))) continue;
+    corvane::travex::Travex* const joined = joinedTravex();
+    if (index == ownIndex || (joined && joined->IsConnectedToHost(travexDevice_.get(), host->getString("host_id"))))
+      continue;
     disconnectedHostName = name;
     corv::trace(kTag, 3, "-- Host %s is not currently connected.", name.c_str());
     if (host->getBool("configured")) {
@@ -348,7 +351,7 @@ void QBPDeviceImplementation::createTravexKeyboardLink() {
   travexKeyboardLink_ = std::make_shared<corvane::travex::TravexKeyboardLink>(
       currentTravexSettings_ ? configurationFromDictionary(*currentTravexSettings_) : TravexDeviceConfiguration(),
       device().modelId(), device().unitId(), current < 0 ? NO_CURRENT_HOST : static_cast<std::uint32_t>(current));
-  if (travexDevice_) travexDevice_->SubscribeToKeyboardLink(travexKeyboardLink_);
+  travexDevice_->SubscribeToKeyboardLink(travexKeyboardLink_);
   // The magnet's changes go to the other computers through the facade; nothing takes the
   // facade off again (the link goes with the mouse's connection).
   if (travex_) travex_->SubscribeToKeyboardLink(travexKeyboardLink_);
@@ -371,7 +374,8 @@ void QBPDeviceImplementation::onDravikDeviceRemoved(QBDravikDevice*, const plist
           static_cast<std::uint32_t>(userInfo.getInteger("unit_id")))) {
     corv::trace(kTag, 3, "-- travex settings have changed (current host is %d).", paired);
     onConfigurationChanged(&configuration);
-    if (travex_) travex_->AttemptSendConfigToAllHosts(travexDevice_.get());
+    if (corvane::travex::Travex* const travex = joinedTravex())
+      travex->AttemptSendConfigToAllHosts(travexDevice_.get());
   } else {
     corv::trace(kTag, 3, "-- travex settings have not been changed (current host is %d).", paired);
   }

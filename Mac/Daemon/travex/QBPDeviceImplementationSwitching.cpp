@@ -63,7 +63,7 @@ void QBPDeviceImplementation::killSwitchDeviceTimer() {
 
 void QBPDeviceImplementation::onDeviceSwitchTimerFired() {
   corv::trace(kTag, 3, "[QBPDeviceImplementation onDeviceSwitchTimerFired]");
-  if (!travex_ || !travexDevice_) return;
+  if (!joinedTravex()) return;
   corv::trace(kTag, 3,
               "-- device has not disconnected after a requested host switch. Considering device still active and able "
               "to switch host again.");

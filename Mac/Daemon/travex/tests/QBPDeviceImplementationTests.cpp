@@ -329,6 +329,71 @@ TEST_F(TravexImplementationScenario, DefaultsAreWholeBeforeThePostInit) {
   EXPECT_EQ(TravexDeviceConfiguration::Parse(*text).device.unitId, 0x5CB02800u);
 }
 
+// A keyboard's connection told to the mouse's implementation between its making and its
+// postInit, as when the keyboard's connection pass runs while the mouse's implementations
+// are made (an agent started again beside both): nothing reaches the facade before the
+// adapter has joined it, and the mouse joins it as ever afterwards.
+class TravexKeyboardBeforeThePostInit : public TravexImplementationScenario {
+ protected:
+  agent_testing::TestObjectExtras objectExtras() const override {
+    agent_testing::TestObjectExtras extras = TravexImplementationScenario::objectExtras();
+    auto make = QBPDeviceImplementation::maker(travexServices);
+    extras.implementationMakers[QBPDeviceImplementation::kFeatureID] = [this, make](FeatureDeviceServices& device,
+                                                                                    RunningActionTable& actions) {
+      auto made = make(device, actions);
+      if (keyboardBeforePostInit) {
+        device.deviceNotifications().post(kDeviceConnectedNotification, nullptr, keyboardConnection);
+        whileMade.peers = feature->Devices().size();
+        whileMade.settingsPosted = deviceNotifications(kDeviceNotificationSettingsChanged).size();
+        whileMade.told = true;
+      }
+      return made;
+    };
+    return extras;
+  }
+
+  const plist::Dictionary keyboardConnection{{"device_id", 0x2B35Bu},
+                                             {"unit_id", 0x5DB35B00u},
+                                             {"device_type", 0},
+                                             {"host_index", 0}};
+  bool keyboardBeforePostInit = false;
+  mutable struct {
+    bool told = false;
+    std::size_t peers = 0, settingsPosted = 0;
+  } whileMade;
+};
+
+TEST_F(TravexKeyboardBeforeThePostInit, ReachesNothingBeforeTheAdapterJoinsTheFacade) {
+  // The mouse met before: its configuration and channel are stored.
+  ASSERT_TRUE(connectMouse());
+  connected->setupDevicePidDictContext(settingsStore().accessGlobalSettings(), stored(), 0);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
+  ASSERT_TRUE(stored().getDict(kDaemonKeyTravexSettings));
+  const auto device = listedDevice(kSupportedPid);
+  connected->onDeviceRemoved();
+  // As an agent ended uncleanly left it: this computer's channel on the mouse stored.
+  store(connected->modelId(), connected->unitId(), plist::Dictionary{{"pairedHostIndex", 1}});
+  connected.reset();
+  ASSERT_TRUE(feature->Devices().empty());
+  const std::size_t posted = deviceNotifications(kDeviceNotificationSettingsChanged).size();
+
+  keyboardBeforePostInit = true;
+  connected = QBDravikDevice::initWithDevicePtr(device, wiring());
+  ASSERT_TRUE(connected);
+  ASSERT_TRUE(whileMade.told);
+  EXPECT_EQ(whileMade.peers, 0u);
+  EXPECT_EQ(whileMade.settingsPosted, posted);
+
+  // Joined at its postInit, the mouse is the facade's, and a keyboard's connection now updates
+  // its configuration.
+  auto* impl = implementation<QBPDeviceImplementation>(connected);
+  ASSERT_TRUE(impl);
+  EXPECT_EQ(feature->GetDevice(impl->deviceInfo()), impl->travexDevice());
+  featureServices->deviceNotifications().post(kDeviceConnectedNotification, nullptr, keyboardConnection);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
+  EXPECT_GT(deviceNotifications(kDeviceNotificationSettingsChanged).size(), posted);
+}
+
 TEST_F(TravexImplementationScenario, EveryCommandIsResetButNone) {
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
