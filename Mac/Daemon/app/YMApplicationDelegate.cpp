@@ -464,8 +464,11 @@ void YMApplicationDelegate::sessionDidLock() {
   if (context_.releaseHeldInput) context_.releaseHeldInput();
 }
 
+// A key or button the agent holds would stay down through the sleep and into the wake:
+// let go of everything first, as at the lock.
 void YMApplicationDelegate::willSleep() {
   APP_LOG(1, "Corv Brivel Daemon will sleep");
+  if (context_.releaseHeldInput) context_.releaseHeldInput();
   context_.neighbours.legacyHid->sleep();
   if (context_.announceWillSleep) context_.announceWillSleep();
 }

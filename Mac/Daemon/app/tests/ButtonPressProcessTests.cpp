@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,27 @@ TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChords
 }
 
 
-// Back held down while the session locks: the chord's keys go up at the lock, not after
-// it (they would repeat into the lock screen), and the later release adds nothing.
-TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
+// What makes the agent let go of a chord held down: the session's lock, and the computer
+// going to sleep; then what ends it (the unlock, the wake), which releases nothing.
+class HeldChordTest;
+struct HeldChordEnd {
+  const char* name;
+  std::function<void(HeldChordTest&)> start, finish;
+  friend void PrintTo(const HeldChordEnd& end, std::ostream* out) { *out << end.name; }
+};
+
+class HeldChordTest : public ButtonPressProcessTest, public ::testing::WithParamInterface<HeldChordEnd> {
+ public:
+  void lockSession(bool locked) {
+    auto lockedSession = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", buses->sessionPath);
+    lockedSession->callMethod(locked ? "Lock" : "Unlock").onInterface("org.freedesktop.login1.Session");
+  }
+  void sleepAndWake(bool sleeping) { emitFromLogind("PrepareForSleep", sleeping); }
+};
+
+// Back held down: the chord's keys go up at once, not after it (they would repeat into the
+// lock screen, or stay down through the sleep), and the later release adds nothing.
+TEST_P(HeldChordTest, TheHeldChordGoesUpAtOnceAndItsReleaseAddsNothing) {
   ASSERT_NO_FATAL_FAILURE(startWithBackAndForward());
   ControlledReceiver& receiver = *receiverProcess;
   AgentProcess& agent = *agentProcess;
@@ -89,8 +108,7 @@ TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
                                       keyLine(3, 2, "KEY_T", 1)};
   ASSERT_EQ(waitForLines(injectLog, held.size()), held) << agent.log();
 
-  auto lockedSession = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", buses->sessionPath);
-  lockedSession->callMethod("Lock").onInterface("org.freedesktop.login1.Session");
+  GetParam().start(*this);
   const std::vector<std::string> lines = waitForLines(injectLog, held.size() + 3);
   ASSERT_EQ(lines.size(), held.size() + 3) << agent.log();
   std::vector<std::string> released(lines.begin() + held.size(), lines.end());
@@ -101,6 +119,7 @@ TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
                             [&](const std::string& line) { return line.find(up) != std::string::npos; }),
               1);
   }
+  GetParam().finish(*this);
 
   // The release of Back adds nothing: the next lines are Forward's Ctrl+C, which the
   // simulator sends after it.
@@ -115,6 +134,14 @@ TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
   EXPECT_EQ(agent.wait(), 0) << agent.log();
   EXPECT_EQ(readLines(injectLog).size(), lines.size() + 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, HeldChordTest,
+                         ::testing::Values(HeldChordEnd{"SessionLocks", [](HeldChordTest& t) { t.lockSession(true); },
+                                                        [](HeldChordTest& t) { t.lockSession(false); }},
+                                           HeldChordEnd{"ComputerSleeps",
+                                                        [](HeldChordTest& t) { t.sleepAndWake(true); },
+                                                        [](HeldChordTest& t) { t.sleepAndWake(false); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace agent::testing

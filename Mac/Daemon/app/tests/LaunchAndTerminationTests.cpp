@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
@@ -173,9 +174,10 @@ TEST(AgentSession, ResigningStopsThePluginHostLegacyPathAndUpdatesInOrder) {
   EXPECT_TRUE(rig.delegate->deviceArrivalGateOpen());
 }
 
-// Held keys and buttons are let go when the session resigns and when it locks; unlocking
-// releases nothing and a locked session keeps its devices and plug-ins.
-TEST(AgentSession, LockingOrResigningTheSessionReleasesHeldInput) {
+// Held keys and buttons are let go when the session locks, when the computer goes to sleep
+// and when the session resigns; unlocking and waking release nothing, and a locked session
+// keeps its devices and plug-ins.
+TEST(AgentSession, LockingSleepingOrResigningReleasesHeldInput) {
   AgentRig rig;
   rig.launch();
   rig.journal->clear();
@@ -183,12 +185,22 @@ TEST(AgentSession, LockingOrResigningTheSessionReleasesHeldInput) {
   rig.loop.runUntilIdle();
   EXPECT_EQ(rig.heldInputReleases, 1);
   EXPECT_TRUE(rig.journal->empty()) << ::testing::PrintToString(*rig.journal);
-  rig.sessionEvents.sessionLocked(false);
-  rig.loop.runUntilIdle();
-  EXPECT_EQ(rig.heldInputReleases, 1);
-  rig.sessionEvents.sessionActive(false);
-  rig.loop.runUntilIdle();
-  EXPECT_EQ(rig.heldInputReleases, 2);
+  const struct {
+    const char* event;
+    std::function<void()> send;
+    int releases;
+  } steps[] = {
+      {"unlock", [&] { rig.sessionEvents.sessionLocked(false); }, 1},
+      {"sleep", [&] { rig.sessionEvents.prepareForSleep(true); }, 2},
+      {"wake", [&] { rig.sessionEvents.prepareForSleep(false); }, 2},
+      {"resign", [&] { rig.sessionEvents.sessionActive(false); }, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.event);
+    step.send();
+    rig.loop.runUntilIdle();
+    EXPECT_EQ(rig.heldInputReleases, step.releases);
+  }
 }
 
 TEST(AgentSession, TheLegacyPathComesBackOnceOneSecondAfterTheLastActivation) {
