@@ -1,8 +1,10 @@
 #pragma once
 // CorvMgrDaemon as a process for tests and benchmarks: started with its own HOME, session
-// and system bus and a log file, and the notifications it posts, as seen on the bus.
+// and system bus and a log file, and the notifications it posts, as seen on the bus. An
+// agent found ended by a signal the test did not send it (a crash) fails the running test.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,11 +13,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -165,19 +169,36 @@ class AgentProcess {
     corv::testing::spawnTied(&pid_, argv[0], &actions, ownGroup.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
   }
+  // Kills the agent where it still runs; one that ended by another signal than this
+  // SIGKILL, and not one the test sent, fails the test.
   ~AgentProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return;
+    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) expectNoUnsentSignal(status);
   }
-  void signal(int number) { ::kill(pid_, number); }
+  // Sends the signal; the agent may end by it.
+  void signal(int number) {
+    sent_.insert(number);
+    ::kill(pid_, number);
+  }
   pid_t pid() const { return pid_; }
+  // Whether the agent still runs; one found ended is reaped (and checked as wait() does).
+  bool running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    expectNoUnsentSignal(status);
+    pid_ = -1;
+    return false;
+  }
   // The exit status, or -1 when it did not end within the guard.
   int wait() {
     for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        expectNoUnsentSignal(status);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
@@ -212,8 +233,18 @@ class AgentProcess {
   }
 
  private:
+  // A failure of the running test when `status` says the agent died by a signal nobody
+  // sent it through signal().
+  void expectNoUnsentSignal(int status) const {
+    if (!WIFSIGNALED(status) || sent_.count(WTERMSIG(status))) return;
+    ADD_FAILURE() << "the agent (process " << pid_ << ") died by signal " << WTERMSIG(status) << " ("
+                  << ::strsignal(WTERMSIG(status)) << "), which the test did not send; the end of its log:\n"
+                  << corv::testing::tailOf(log());
+  }
+
   std::filesystem::path log_;
   pid_t pid_ = -1;
+  std::set<int> sent_;
 };
 
 // The buses an agent process runs on: a private session bus, and a private system bus with

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <signal.h>
@@ -90,6 +91,47 @@ class AgentProcessTest : public ::testing::Test {
   std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
   std::string sessionPath;
 };
+
+// The rig fails the running test where it finds the agent ended by a signal the test did
+// not send it (a crash): as it waits for the end, as it asks whether it runs, and as it
+// goes; a signal sent through the rig is no failure. The crash is an abort's SIGABRT, which
+// the sanitizer builds leave to end the agent as they do their own reports.
+TEST_F(AgentProcessTest, TheRigFailsTheTestOfAnAgentDeadByASignalItWasNotSent) {
+  // Until the agent has ended, left for the rig to reap.
+  const auto untilEnded = [](AgentProcess& agent) {
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(agent.pid()), &info, WEXITED | WNOWAIT);
+  };
+  const struct {
+    const char* name;
+    std::function<void(AgentProcess&)> find;
+  } findings[] = {
+      {"waiting for its end", [](AgentProcess& agent) { agent.wait(); }},
+      {"asking whether it runs",
+       [&](AgentProcess& agent) {
+         untilEnded(agent);
+         agent.running();
+       }},
+      {"going", untilEnded},
+  };
+  for (const auto& finding : findings) {
+    SCOPED_TRACE(finding.name);
+    EXPECT_NONFATAL_FAILURE(
+        {
+          NotificationLog notes(session->address());
+          AgentProcess agent(home, session->address(), system->address(), "agent.log");
+          notes.waitFor(kDarwinNotificationUpAndRunning);
+          ::kill(agent.pid(), SIGABRT);
+          finding.find(agent);
+        },
+        "which the test did not send");
+  }
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+  agent.signal(SIGABRT);
+  EXPECT_EQ(agent.wait(), 128 + SIGABRT);
+}
 
 TEST_F(AgentProcessTest, ASecondStartExitsWithoutPostingWhileTheFirstKeepsTheName) {
   NotificationLog notes(session->address());
