@@ -34,19 +34,29 @@ inline std::vector<std::string> crossComputerMouseInSlot0() {
 
 class CrossComputerMouseAgent {
  public:
-  // Serves the mouse from `home`'s device folder, starts the agent on the buses and waits
-  // until it is up; a fatal failure where the receiver or the agent does not come.
-  void start(const corv::testing::TempDir& home, const std::string& session, const std::string& system) {
+  // Serves the mouse (and the other devices of `receiverArguments`, corv-sim-receiver's
+  // options) from `home`'s device folder, starts the agent on the buses and waits until it
+  // is up; a fatal failure where the receiver or the agent does not come.
+  void start(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
+             const std::vector<std::string>& receiverArguments = crossComputerMouseInSlot0()) {
+    home_ = &home;
     session_ = session;
+    system_ = system;
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
-    receiver = std::make_unique<ControlledReceiver>(folder, crossComputerMouseInSlot0());
+    receiver = std::make_unique<ControlledReceiver>(folder, receiverArguments);
     ASSERT_TRUE(receiver->ready());
-    notes = std::make_unique<NotificationLog>(session);
-    agent = std::make_unique<AgentProcess>(home, session, system, "agent.log", folder.string());
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+  }
+  // Starts the agent again (after stopAgent()) on the same home, buses and receiver, and
+  // waits until it is up.
+  void startAgent() {
+    notes = std::make_unique<NotificationLog>(session_);
+    agent = std::make_unique<AgentProcess>(*home_, session_, system_, "agent.log", (*home_ / "devices").string());
     ASSERT_TRUE(notes->waitFor(kDarwinNotificationUpAndRunning)) << agent->log();
   }
-  // Ends the agent (the receiver and the notification log stay).
+  // Ends the agent with SIGKILL, as an unclean end does (the receiver and the notification
+  // log stay).
   void stopAgent() { agent.reset(); }
   std::string log() const { return agent ? agent->log() : std::string(); }
 
@@ -84,7 +94,8 @@ class CrossComputerMouseAgent {
   std::unique_ptr<AgentProcess> agent;
 
  private:
-  std::string session_;
+  const corv::testing::TempDir* home_ = nullptr;
+  std::string session_, system_;
 };
 
 }  // namespace agent::testing

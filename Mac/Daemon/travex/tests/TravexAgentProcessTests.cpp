@@ -193,5 +193,46 @@ TEST_F(TravexAgentWithoutMouseTest, ListensFromTheStartOnlyWhereAConfigurationIs
   }
 }
 
+// The agent ended uncleanly (SIGKILL) and started again, time after time, beside the mouse
+// and a keyboard of this computer: each start meets both from their stored settings, the
+// keyboard's connection possibly while the mouse's implementations are being made, and
+// the agent dies of nothing but the test's SIGKILL.
+class TravexAgentRestartTest : public SimulatedMouseAgentTest {
+ protected:
+  static std::vector<std::string> mouseAndKeyboard() {
+    std::vector<std::string> arguments = crossComputerMouseInSlot0();
+    arguments.insert(arguments.end(), {"--device", "1:0x408A:Sim Keys:keyboard", "--hosts", "1"});
+    return arguments;
+  }
+  // How many devices' connections the agent's log has seen through.
+  static int connectionsMet(const std::string& log) {
+    int met = 0;
+    for (auto at = log.find(kConnected); at != std::string::npos; at = log.find(kConnected, at + 1)) ++met;
+    return met;
+  }
+  static constexpr const char* kConnected = "QBDravikDevice::onConnected ...End";
+
+  CrossComputerMouseAgent mouse;
+};
+
+TEST_F(TravexAgentRestartTest, KilledAndStartedAgainBesideTheMouseAndAKeyboardItNeverCrashes) {
+  constexpr int kRounds = 100;
+  ASSERT_NO_FATAL_FAILURE(mouse.start(home, session->address(), system->address(), mouseAndKeyboard()));
+  ASSERT_TRUE(mouse.settingsWhen([](const plist::Dictionary& s) {
+    return CrossComputerMouseAgent::thisComputerTakesPart(s);
+  })) << mouse.log();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("start " + std::to_string(round + 1));
+    if (round > 0) ASSERT_NO_FATAL_FAILURE(mouse.startAgent());
+    const bool met = corv::testing::pollUntil(
+        [&] { return !mouse.agent->running() || connectionsMet(mouse.agent->completeLines()) >= 2; },
+        "the agent to meet the mouse and the keyboard", [&] { return corv::testing::tailOf(mouse.log()); });
+    // A crash fails the test where the agent is found ended.
+    ASSERT_TRUE(mouse.agent->running()) << corv::testing::tailOf(mouse.log());
+    ASSERT_TRUE(met);
+    mouse.stopAgent();
+  }
+}
+
 }  // namespace
 }  // namespace agent::testing
