@@ -160,6 +160,18 @@ void QBMouseSensitivityAction::onRawXY(std::int32_t x, std::int32_t y) {
 
 // ---- 157, 196 ----
 
+AssignmentData QBParameterlessDeviceAction::defaultAssignmentDataForTask(std::int32_t) { return plist::Dictionary{}; }
+AssignmentData QBParameterlessDeviceAction::defaultAssignmentDataForTaskDevice(std::int32_t, QBDravikDevice*) {
+  return plist::Dictionary{};
+}
+AssignmentData QBParameterlessDeviceAction::defaultAssignmentDataForDirection(const plist::Value&) {
+  return plist::Dictionary{};
+}
+AssignmentData QBParameterlessDeviceAction::defaultAssignmentDataForDirectionDevice(const plist::Value&,
+                                                                                    QBDravikDevice*) {
+  return plist::Dictionary{};
+}
+
 void QBPivexModeAction::executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t) {
   if (auto gestureDevice = gestureDeviceFor(device)) toggleWheelMode(*gestureDevice, data);
 }

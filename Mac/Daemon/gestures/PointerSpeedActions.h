@@ -41,13 +41,23 @@ class QBMouseSensitivityAction : public QBActionBase {
   std::unique_ptr<QBGestureHandlerBase> gestureHandler_;
 };
 
-class QBPivexModeAction : public QBStatelessActionBase {
+// The base of 157 and 196, which take no parameters: their default data is an empty
+// dictionary in every form the tables ask for (a press finding none is ignored).
+class QBParameterlessDeviceAction : public QBStatelessActionBase {
+ public:
+  static AssignmentData defaultAssignmentDataForTask(std::int32_t taskId);
+  static AssignmentData defaultAssignmentDataForTaskDevice(std::int32_t taskId, QBDravikDevice* device);
+  static AssignmentData defaultAssignmentDataForDirection(const plist::Value& direction);
+  static AssignmentData defaultAssignmentDataForDirectionDevice(const plist::Value& direction, QBDravikDevice* device);
+};
+
+class QBPivexModeAction : public QBParameterlessDeviceAction {
  public:
   static std::string_view className() { return "QBPivexModeAction"; }
   static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId);
 };
 
-class QBPrecisionModeAction : public QBStatelessActionBase {
+class QBPrecisionModeAction : public QBParameterlessDeviceAction {
  public:
   static std::string_view className() { return "QBPrecisionModeAction"; }
   static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId);

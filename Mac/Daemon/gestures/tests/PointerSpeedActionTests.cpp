@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/RegistryTaskRunner.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/gestures/GestureActionClasses.h"
 #include "Mac/Daemon/gestures/PointerSpeedActions.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "testing/agent/TemporarySettingsStore.h"
 
 namespace gesturetest {
 namespace {
@@ -68,6 +75,38 @@ TEST_F(PointerSpeedActions, WheelModeToggle) {
   }
   toggleWheelMode(device, {});
   EXPECT_TRUE(output().empty());
+}
+
+// The wheel-mode toggle and the precision mode take no parameters: their default data is an
+// empty dictionary (not none, which makes a press be ignored) in each form the tables ask
+// for, and the mouse's default data carries the precision mode's.
+TEST(PointerSpeedActionDefaults, WheelModeAndPrecisionModeDefaultToAnEmptyDictionary) {
+  const QBActionRegistry registry = QBActionRegistry::ofTables({&pointerSpeedActionClasses()});
+  const plist::Value empty = plist::Dictionary{};
+  for (std::int32_t task : {157, 196}) {
+    SCOPED_TRACE(task);
+    const QBActionClass* actionClass = registry.actionClassForTask(task);
+    ASSERT_NE(actionClass, nullptr);
+    EXPECT_EQ(actionClass->defaultAssignmentDataForTask(task), empty);
+    EXPECT_EQ(actionClass->defaultAssignmentDataForTaskDevice(task, nullptr), empty);
+    EXPECT_EQ(actionClass->defaultAssignmentDataForDirection(plist::Value("left")), empty);
+    EXPECT_EQ(actionClass->defaultAssignmentDataForDirectionDevice(plist::Value("up"), nullptr), empty);
+  }
+
+  agent_testing::TestActionContext<> context;
+  const RegistryTaskRunner runner(registry, context.actions);
+  const agent_testing::TemporarySettingsStore settings;
+  auto device = QBDravikDevice::initWithPidUnitId(
+      0x6B01D, 1, agent_testing::testWiring(*settings, agent_testing::taskRegistryWiring(runner)));
+  const plist::Value data = QB1B04AssignmentTables::mouseAssignmentsData(device.get());
+  ASSERT_NE(data.get("0xc4"), nullptr);
+  EXPECT_EQ(*data.get("0xc4"), empty);
+  EXPECT_EQ(*data.get("0x259"), plist::Value::dict({{"name", "mouseSensitivity"}, {"custom", 50}}));
+  const plist::Value button = QB1B04AssignmentTables::mouseAssignmentsDataForDirection("button", device.get());
+  const plist::Value* direction = button.get("assignmentData");
+  ASSERT_NE(direction, nullptr);
+  ASSERT_NE(direction->get("0xc4"), nullptr);
+  EXPECT_EQ(*direction->get("0xc4"), empty);
 }
 
 }  // namespace
