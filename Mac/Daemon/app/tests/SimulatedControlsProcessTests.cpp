@@ -61,13 +61,6 @@ class SimulatedControlsProcessTest : public SimulatedMouseAgentTest {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
     return n;
   }
-  template <class Condition>
-  static bool eventually(Condition condition) {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;
-         std::this_thread::sleep_for(20ms))
-      if (condition()) return true;
-    return condition();
-  }
   // The agent's line as the dial keyboard is set up again after a change of its settings.
   static constexpr const char* kSetupAfterChange = "QB1B04_Dev6518Implementation::setupDevice context: 2";
   // The agent's line as the dial tells the session of the user's activity (no screen saver

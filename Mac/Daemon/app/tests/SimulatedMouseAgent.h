@@ -284,6 +284,14 @@ class SimulatedMouseAgentTest : public ::testing::Test {
     ::unsetenv("XKB_DEFAULT_LAYOUT");
   }
 
+  // Whether `condition` comes to hold within the guard time (asked again every 20 ms).
+  template <class Condition>
+  static bool eventually(Condition condition) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(20ms))
+      if (condition()) return true;
+    return condition();
+  }
   // The injection log of the agents started from now on.
   void useInjectLog(const std::filesystem::path& file) {
     injectLog = file;
