@@ -28,15 +28,24 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"press", Action::kPress, Argument::kControl},         {"release", Action::kRelease, Argument::kControl},
-    {"reporting", Action::kReporting, Argument::kControl}, {"writes", Action::kWrites, Argument::kControl},
-    {"disconnect", Action::kDisconnect, Argument::kNone},  {"connect", Action::kConnect, Argument::kNone},
-    {"forget", Action::kForget, Argument::kNone},          {"fnlock", Action::kFnLock, Argument::kNone},
-    {"move", Action::kMove, Argument::kMovement},          {"busy", Action::kBusy, Argument::kCount},
-    {"busyleft", Action::kBusyLeft, Argument::kNone},      {"busyall", Action::kBusyAll, Argument::kCount},
-    {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
-    {"activity", Action::kActivity, Argument::kCount},    {"hold", Action::kHold, Argument::kCount},
-    {"capslock", Action::kCapsLock, Argument::kNone},      {"touch", Action::kTouch, Argument::kCount},
+    {"press", Action::kPress, Argument::kControl},
+    {"release", Action::kRelease, Argument::kControl},
+    {"reporting", Action::kReporting, Argument::kControl},
+    {"writes", Action::kWrites, Argument::kControl},
+    {"disconnect", Action::kDisconnect, Argument::kNone},
+    {"connect", Action::kConnect, Argument::kNone},
+    {"forget", Action::kForget, Argument::kNone},
+    {"fnlock", Action::kFnLock, Argument::kNone},
+    {"move", Action::kMove, Argument::kMovement},
+    {"busy", Action::kBusy, Argument::kCount},
+    {"busyleft", Action::kBusyLeft, Argument::kNone},
+    {"busyall", Action::kBusyAll, Argument::kCount},
+    {"host", Action::kHost, Argument::kCount},
+    {"currenthost", Action::kCurrentHost, Argument::kNone},
+    {"activity", Action::kActivity, Argument::kCount},
+    {"hold", Action::kHold, Argument::kCount},
+    {"capslock", Action::kCapsLock, Argument::kNone},
+    {"touch", Action::kTouch, Argument::kCount},
     {"dialpress", Action::kDialPress, Argument::kCount},
     {"refuseactivity", Action::kRefuseActivity, Argument::kCount},
     {"activityleft", Action::kActivityLeft, Argument::kNone},
@@ -44,6 +53,7 @@ constexpr Verb kVerbs[] = {
     {"dial", Action::kDial, Argument::kTurn},
     {"thumbwheel", Action::kThumbwheel, Argument::kTurn},
     {"led", Action::kLed, Argument::kCount},
+    {"remap", Action::kRemap, Argument::kControl},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -118,7 +128,9 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, refuseactivity, activityleft, wheel, dial, thumbwheel or led)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, "
+                           "busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, "
+                           "refuseactivity, activityleft, wheel, dial, thumbwheel, led or remap)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -230,6 +242,7 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kActivityLeft:
     case Action::kReporting:
     case Action::kWrites:
+    case Action::kRemap:
     case Action::kBusyLeft:
     case Action::kCurrentHost:
     case Action::kLed:
@@ -243,6 +256,11 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
   if (command.action == Action::kReporting) {
     std::snprintf(line, sizeof line, "reporting %X %X %02X", command.slot, command.control,
                   model.keys->reporting(command.control).reporting);
+    return line;
+  }
+  if (command.action == Action::kRemap) {
+    std::snprintf(line, sizeof line, "remap %X %X %04X", command.slot, command.control,
+                  unsigned{model.keys->reporting(command.control).remap});
     return line;
   }
   if (command.action == Action::kWrites) {
@@ -292,7 +310,8 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
 
 std::optional<std::string> unknownControlLine(const ControlCommand& command, const PairedDeviceModel& model) {
   const bool namesControl = command.action == Action::kPress || command.action == Action::kRelease ||
-                            command.action == Action::kReporting || command.action == Action::kWrites;
+                            command.action == Action::kReporting || command.action == Action::kWrites ||
+                            command.action == Action::kRemap;
   if (!namesControl || !model.keys) return std::nullopt;
   const auto& controls = model.keys->controls();
   if (std::any_of(controls.begin(), controls.end(),

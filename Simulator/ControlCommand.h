@@ -10,6 +10,8 @@
 //   writes SLOT CTRL     answers "writes SLOT CTRL N" on standard output, N (decimal) the
 //                        number of reporting writes (0x1B04 function 3) the device has
 //                        received for the control
+//   remap SLOT CTRL      answers "remap SLOT CTRL TTTT" on standard output, TTTT the
+//                        control the host last remapped it to (0000: not remapped)
 //   disconnect SLOT      the slot's link goes down (the receiver tells the host)
 //   connect SLOT         the slot's link comes up again (the receiver tells the host)
 //   forget SLOT          the device forgets every host's reporting, as after a power cycle
@@ -79,9 +81,32 @@ namespace sim {
 
 struct ControlCommand {
   enum class Action {
-    kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kDialPress, kRefuseActivity, kActivityLeft,
-    kWheel, kDial, kThumbwheel, kLed
+    kPress,
+    kRelease,
+    kReporting,
+    kWrites,
+    kDisconnect,
+    kConnect,
+    kForget,
+    kFnLock,
+    kMove,
+    kBusy,
+    kBusyLeft,
+    kBusyAll,
+    kHost,
+    kCurrentHost,
+    kActivity,
+    kHold,
+    kCapsLock,
+    kTouch,
+    kDialPress,
+    kRefuseActivity,
+    kActivityLeft,
+    kWheel,
+    kDial,
+    kThumbwheel,
+    kLed,
+    kRemap
   };
   Action action = Action::kPress;
   unsigned slot = 0;
@@ -103,14 +128,14 @@ std::vector<Bytes> controlCommandReports(const ControlCommand& command, const Pa
 std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
                                       const PairedDeviceModel& model);
 
-// The answer line of a query (reporting, writes, busyleft, currenthost, led), without the line end; nullopt
+// The answer line of a query (reporting, writes, remap, busyleft, currenthost, led), without the line end; nullopt
 // for the other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 // The answer line of a query about the receiver itself (activityleft); nullopt for the
 // other commands.
 std::optional<std::string> receiverAnswerLine(const ControlCommand& command, const SimulatedReceiver& receiver);
 
-// For a command naming a control (press, release, reporting, writes) that the slot's device
+// For a command naming a control (press, release, reporting, writes, remap) that the slot's device
 // does not have, the line that says so and lists the controls it has, e.g. "slot 0 has no
 // control 53 (its controls: 50 51 52 D7 108): ignored"; nullopt for any other command.
 std::optional<std::string> unknownControlLine(const ControlCommand& command, const PairedDeviceModel& model);

@@ -118,6 +118,19 @@ TEST_F(PairedDeviceModelTest, CommandsPlayPressesOfDivertedControlsUnderTheSlots
   EXPECT_EQ(Bytes(up[0].begin(), up[0].begin() + 8), (Bytes{0x11, 0x02, keys, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
+// The remap query answers the control the host last remapped the control to; a power
+// cycle forgets it with the rest of the reporting.
+TEST_F(PairedDeviceModelTest, TheRemapQueryAnswersTheControlTheHostRemappedTo) {
+  const ControlCommand remap{ControlCommand::Action::kRemap, 0, 0x53};
+  EXPECT_EQ(parseControlCommand("remap 0 53"), remap);
+  EXPECT_EQ(controlAnswerLine(remap, mouse), "remap 0 53 0000");
+  ask(0, indexOf(0, kFeatureSpecialKeys), 3, {0x00, 0x53, 0, 0x00, 0x52, 0});
+  EXPECT_EQ(controlAnswerLine(remap, mouse), "remap 0 53 0052");
+  EXPECT_EQ(controlAnswerLine(ControlCommand{ControlCommand::Action::kRemap, 0, 0x56}, mouse), "remap 0 56 0000");
+  EXPECT_TRUE(playControlCommand(ControlCommand{ControlCommand::Action::kForget, 0, 0}, receiver, mouse).empty());
+  EXPECT_EQ(controlAnswerLine(remap, mouse), "remap 0 53 0000");
+}
+
 TEST_F(PairedDeviceModelTest, WritesAreCountedPerControlAndForgottenReportingStopsPresses) {
   const ControlCommand writes{ControlCommand::Action::kWrites, 0, 0x53};
   EXPECT_EQ(controlAnswerLine(writes, mouse), "writes 0 53 0");
