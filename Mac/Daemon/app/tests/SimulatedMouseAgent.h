@@ -126,6 +126,12 @@ class ControlledReceiver {
     const std::string answer = ask("reporting", control);
     return answer.size() >= 2 ? static_cast<int>(std::stoul(answer.substr(answer.size() - 2), nullptr, 16)) : -1;
   }
+  // The control the host remapped the control to (0: not remapped); -1 without an answer.
+  int remap(unsigned control) {
+    const std::string answer = ask("remap", control);
+    const auto space = answer.rfind(' ');
+    return space == std::string::npos ? -1 : static_cast<int>(std::stoul(answer.substr(space + 1), nullptr, 16));
+  }
   // How many reporting writes (0x1B04 SetCtrlIdReporting) reached the device for the
   // control; -1 without an answer.
   int writes(unsigned control) {
