@@ -2,11 +2,14 @@
 
 #include <chrono>
 
+#include "CrossPlatform/vurov/Source/Feature2110Pivex.h"
+#include "CrossPlatform/vurov/Source/Feature2111PivexWithTunableTorque.h"
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/gestures/MprisPlayers.h"
 
 DravikGestureDevice::DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop)
@@ -80,6 +83,20 @@ void DravikGestureDevice::postDeviceNotification(std::int64_t type, const plist:
 
 bool DravikGestureDevice::hasPointerResolution() const {
   return device_.getFeatureImplementationForFeatureID(0x2201) != nullptr;
+}
+
+std::optional<int> DravikGestureDevice::readWheelMode() {
+  const auto device = device_.internalDevicePtr();
+  std::shared_ptr<vurov::IFeature211XPivexBase> pivex = library_device::feature<vurov::IFeature2110Pivex>(device);
+  if (!pivex) pivex = library_device::feature<vurov::IFeature2111PivexWithTunableTorque>(device);
+  std::uint32_t mode = 0;
+  if (!pivex || !pivex->GetRatchetControlMode(&mode, nullptr, nullptr)) return std::nullopt;
+  return static_cast<int>(mode);
+}
+
+bool DravikGestureDevice::writeWheelModeDirectly(int mode) {
+  const auto pivex = library_device::feature<vurov::IFeature2111PivexWithTunableTorque>(device_.internalDevicePtr());
+  return pivex && pivex->SetRatchetControlMode(static_cast<std::uint32_t>(mode), 0, 0, nullptr, nullptr, nullptr);
 }
 
 QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }

@@ -55,6 +55,10 @@ class DravikGestureDevice final : public GestureDevice {
   void completeConfiguration(int context) override;
   void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
   bool hasPointerResolution() const override;
+  // Through the device library's Pivex features: read from 0x2110 where the device has it,
+  // else from 0x2111; written to 0x2111 only.
+  std::optional<int> readWheelMode() override;
+  bool writeWheelModeDirectly(int mode) override;
   QBPluginHost& pluginHost() override;
   ActionInjector* injector() override;
   const LinuxChords* chords() override;
