@@ -118,10 +118,12 @@ void AppSSApplicationDiscovery::indexIfNeeded() {
       // The desktop file id: the path below applications/ with "/" as "-".
       std::string id = fs::relative(file, applications, error).replace_extension().string();
       std::replace(id.begin(), id.end(), '/', '-');
-      if (!seenIds.insert(id).second) continue;  // a more important folder has this id
+      // A more important folder's entry of this id stands for it, also one that hides it.
+      if (!seenIds.insert(id).second) continue;
       auto application = applicationOfEntry(file, id);
       if (!application) continue;
       byProgram_.emplace(application->path, applications_.size());
+      if (file.parent_path() == applications) directEntries_.push_back(applications_.size());
       applications_.push_back(std::move(*application));
     }
   }
@@ -150,24 +152,11 @@ std::vector<AppSSApplication> AppSSApplicationDiscovery::runningApplications() {
   return running;
 }
 
-std::vector<AppSSApplication> AppSSApplicationDiscovery::installedApplications() const {
+std::vector<AppSSApplication> AppSSApplicationDiscovery::installedApplications() {
+  indexIfNeeded();
   std::vector<AppSSApplication> installed;
-  for (const fs::path& folder : dataFolders()) {
-    const fs::path applications = folder / "applications";
-    std::error_code error;
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(applications, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-      std::error_code kind;
-      if (it->path().extension() == kDesktopSuffix && !it->is_directory(kind)) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-      const std::string id = file.stem().string();
-      if (id == kAppSSOwnBundleIdentifier) continue;
-      if (auto application = applicationOfEntry(file, id)) installed.push_back(std::move(*application));
-    }
-  }
+  for (const std::size_t index : directEntries_)
+    if (applications_[index].identifier != kAppSSOwnBundleIdentifier) installed.push_back(applications_[index]);
   return installed;
 }
 

@@ -8,9 +8,13 @@
 //   application's, in process-id order, each application once: every entry that starts the
 //   program, since several entries may share one (a terminal and its server);
 // - installed: the direct ".desktop" files of "applications/" in the user's data folder
-//   (XDG_DATA_HOME) and in each system data folder (XDG_DATA_DIRS), subfolders not entered:
-//   the user's entry of an id the system has too is listed beside the system's (the
-//   validity rule may refuse one of them).
+//   (XDG_DATA_HOME) and in each system data folder (XDG_DATA_DIRS), the entries of
+//   subfolders not offered.
+//
+// One entry per desktop file id, as the desktop's menus have it: the first data folder in
+// that order that holds the id (subfolders too) gives its entry, so the user's copy of a
+// system entry (as menu editors write it) stands in for that entry, and one of them that is
+// Hidden takes the id off the lists.
 //
 // Each entry is an application of its own, with its own name and icon, whatever program it
 // shares with others.
@@ -50,7 +54,7 @@ class AppSSApplicationDiscovery {
   explicit AppSSApplicationDiscovery(AppSSDiscoveryEnvironment environment);
 
   std::vector<AppSSApplication> runningApplications();
-  std::vector<AppSSApplication> installedApplications() const;
+  std::vector<AppSSApplication> installedApplications();
   // The application whose desktop entry is the ".desktop" file `path`, or the first whose
   // program is `path` (links resolved); nullopt when none is.
   std::optional<AppSSApplication> applicationAtPath(const std::string& path);
@@ -82,6 +86,8 @@ class AppSSApplicationDiscovery {
   std::vector<AppSSApplication> applications_;
   // The entries of each program, in index order.
   std::multimap<std::string, std::size_t> byProgram_;
+  // The entries that lie directly in a data folder's "applications/", in index order.
+  std::vector<std::size_t> directEntries_;
 };
 
 }  // namespace prefpane

@@ -6,6 +6,8 @@
 //   entries all starting one program; a row picked becomes a profile of that entry's name,
 //   shown named with its icon in the profile list and on the page's button; a second entry of
 //   the same program gets a profile of its own;
+// - each desktop file id is one row, as the user's menus show it: the user's copy of a
+//   system entry stands in for it, and entries hidden or not to be shown are none;
 // - a profile name too long for the page's button is cut there with an ellipsis, the
 //   application's icon still in sight beside it;
 // - the popup opens at the button that opened it, framed and drawn in the window's colours,
@@ -37,6 +39,8 @@ struct MadeUpEntry {
   // Its icon named as the icon theme knows it (installed in its data folder's hicolor
   // theme), else given as a file.
   bool themedIcon = false;
+  // Further lines of its desktop file.
+  std::string extraLines = {};
 };
 
 // The shown label with that text, whole in view.
@@ -51,6 +55,18 @@ std::optional<ProbedWidget> rowHolding(const ProbedWindow& w, const ProbedWidget
   for (const ProbedWidget& row : w.find("QBUIAppSSTableCellView"))
     if (row.frame().contains(part.frame())) return row;
   return std::nullopt;
+}
+
+// How many of the popup's rows show exactly that name.
+int rowsShowing(const ProbedWindow& w, const QString& name) {
+  int count = 0;
+  for (const ProbedWidget& row : w.find("QBUIAppSSTableCellView"))
+    for (const ProbedWidget& label : w.find("QLabel"))
+      if (row.frame().contains(label.frame()) && (label.text() == name || row.o["toolTip"].toString() == name)) {
+        ++count;
+        break;
+      }
+  return count;
 }
 
 // The popup's row of that name, whole in view: it shows the name, or its beginning and an
@@ -104,13 +120,15 @@ class WindowApplications : public ::testing::Test {
     fs::create_directories(folder / "applications");
     const fs::path icons = entry.themedIcon ? folder / "icons/hicolor/48x48/apps" : rig.home / "icons";
     fs::create_directories(icons);
-    const fs::path icon = icons / (entry.id + ".png");
+    // A file of its own for each copy of an id, named by its colour.
+    const fs::path icon = icons / (entry.id + (entry.themedIcon ? "" : "-" + text(entry.colour).substr(1)) + ".png");
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(entry.colour);
     ASSERT_TRUE(image.save(QString::fromStdString(icon.string())));
     std::ofstream(folder / "applications" / (entry.id + ".desktop"))
         << "[Desktop Entry]\nType=Application\nName=" << entry.name.toStdString() << "\nExec=" << kProgram
-        << "\nIcon=" << (entry.themedIcon ? entry.id : icon.string()) << "\n";
+        << "\nIcon=" << (entry.themedIcon ? entry.id : icon.string()) << "\n"
+        << entry.extraLines;
   }
 
   std::uint32_t mouseUnit() {
@@ -285,6 +303,42 @@ TEST_F(WindowApplications, EveryEntryOfEveryDataFolderIsARowOfItsOwnAndKeepsItsN
     const auto button = w.named("appSpecificSettingsButton");
     return button && button->text().compare(system[1].name, Qt::CaseInsensitive) == 0;
   })) << "the page's button does not name the second profile";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The desktop's menus, as Add application offers them: the user's copy of a system entry
+// (the same desktop file id, as a menu editor writes it, renamed and with an icon of its
+// own) is one row, named and drawn as the copy says; a system entry the user's copy hides
+// (Hidden=true) and one not to be shown (NoDisplay=true) are no rows at all.
+TEST_F(WindowApplications, AddApplicationOffersEachEntryOnceAsTheUsersMenusShowIt) {
+  const MadeUpEntry alpha{"com.corvane.madeup.Alpha", "Corvane Alpha", QColor(220, 40, 40)};
+  const MadeUpEntry ownAlpha{alpha.id, "Corvane Alpha Of Mine", QColor(230, 200, 30)};
+  const MadeUpEntry beta{"com.corvane.madeup.Beta", "Corvane Beta", QColor(40, 200, 60)};
+  const MadeUpEntry hiddenBeta{beta.id, "Corvane Beta Hidden", QColor(90, 90, 200), false, "Hidden=true\n"};
+  const MadeUpEntry gamma{"com.corvane.madeup.Gamma", "Corvane Gamma", QColor(40, 80, 230), true, "NoDisplay=true\n"};
+  const MadeUpEntry delta{"com.corvane.madeup.Delta", "Corvane Delta", QColor(200, 40, 170)};
+  for (const MadeUpEntry& entry : {alpha, beta, gamma, delta}) install(dataFolder(), entry);
+  for (const MadeUpEntry& entry : {ownAlpha, hiddenBeta}) install(userFolder(), entry);
+
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
+  const auto listed = openApplicationList({ownAlpha.name, delta.name});
+  ASSERT_TRUE(listed) << "Add application does not list the shown entries\n" << rig.windowLog();
+  const ProbedWindow& list = listed->window;
+  EXPECT_TRUE(rig.screenshot("window-applications-users-menus")) << rig.failure();
+  const auto faults = rowFaults(*listed, {ownAlpha, delta});
+  EXPECT_EQ(faults, std::vector<std::string>{}) << joined(faults);
+  for (const MadeUpEntry& entry : {ownAlpha, delta})
+    EXPECT_EQ(rowsShowing(list, entry.name), 1) << entry.name.toStdString() << " is not one row";
+  for (const MadeUpEntry& entry : {alpha, beta, hiddenBeta, gamma})
+    EXPECT_EQ(rowsShowing(list, entry.name), 0) << entry.name.toStdString() << " is offered";
+
+  // The copy picked: a profile of the copy's name, for the id both entries share.
+  const auto made = pick(list, ownAlpha.name);
+  ASSERT_TRUE(made) << "picking the user's copy stored no profile of its name\n" << rig.windowLog();
+  EXPECT_EQ(made->getString("bundleId"), alpha.id);
+  EXPECT_FALSE(profileNamed(alpha.name)) << "the system entry's name was stored as well";
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

@@ -96,6 +96,29 @@ TEST_F(ApplicationListTest, EntriesInSubfoldersHiddenOrNotShownAreNotInstalledAp
             (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
 }
 
+// The user's copy of a system entry (the same desktop file id, as a menu editor writes it)
+// stands in for it: its name is the one row; one that is Hidden or NoDisplay takes the id
+// off the list. A user's entry of an id of its own is listed beside the system's.
+TEST_F(ApplicationListTest, TheUsersCopyOfASystemEntryStandsInForIt) {
+  const struct {
+    const char* name;
+    const char* id;  // of the user's entry
+    const char* extra;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a renamed copy", "org.gimp.GIMP", "", {"101", "editor", "My GIMP", "108", "109", "110"}},
+      {"a hidden copy", "org.gimp.GIMP", "Hidden=true\n", {"101", "editor", "108", "109", "110"}},
+      {"a copy not to be shown", "org.gimp.GIMP", "NoDisplay=true\n", {"101", "editor", "108", "109", "110"}},
+      {"an entry of its own", "org.gimp.GIMP-2", "", {"101", "editor", "GIMP", "My GIMP", "108", "109", "110"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = desktop.entry(desktop.userApplications(), c.id, "My GIMP", "gimp", c.extra);
+    EXPECT_EQ(rows(compute(kPlainModel, &agent).applications), c.rows);
+    std::filesystem::remove(file);
+  }
+}
+
 TEST_F(ApplicationListTest, BrowsersOutsideTheApplicationsFoldersAreOfferedOnlyOnModelsWithoutPlugIns) {
   const std::string firefox = desktop.program("firefox");
   desktop.entry(desktop.userApplications(), "firefox", "Firefox", "firefox");
