@@ -276,7 +276,8 @@ void PrefsPane::loadMirelleOnboarder() {
     paneLog(kTag, 3, "===> Another modal sheet(s) is(are) currently being shown. Dismissing it(them)...");
     removeShownSheets();
   }
-  sso_->close();
+  // No account sheet over the tour; a sign-in result still to be shown waits its turn.
+  sso_->closeShown();
   // The dial keyboard's guided tour on its application scan, else the least one.
   std::shared_ptr<OnboardingViewController> tour =
       context_.guidedTours

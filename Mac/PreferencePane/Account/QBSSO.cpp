@@ -520,6 +520,17 @@ void QBSSO::sheetEnded(const QBSSOSheetWrapper* sheet, QWidget* shown) {
   if (shown && shown == window_) window_ = nullptr;
 }
 
+std::shared_ptr<QBSSOSheetWrapper> QBSSO::sheetAtItsTurn() const {
+  AccountWindow* owner = shell();
+  if (!owner) return nullptr;
+  const auto& shown = owner->modalQueue().arrayModalViewControllers();
+  auto atItsTurn =
+      std::find_if(sheets_.begin(), sheets_.end(), [&shown](const std::shared_ptr<QBSSOSheetWrapper>& sheet) {
+        return !sheet->isClosedBeforeItsTurn() && std::find(shown.begin(), shown.end(), sheet) != shown.end();
+      });
+  return atItsTurn != sheets_.end() ? *atItsTurn : nullptr;
+}
+
 std::shared_ptr<QBSSOSheetWrapper> QBSSO::sheetUp() const {
   auto up = std::find_if(sheets_.begin(), sheets_.end(),
                          [](const std::shared_ptr<QBSSOSheetWrapper>& sheet) { return sheet->isSheetBegun(); });
@@ -760,16 +771,20 @@ bool QBSSO::isLoggedOut() {
   return agent && !agent->SSOIsUserLoggedIn();
 }
 
-void QBSSO::close() {
+void QBSSO::close() { closeSheets(true); }
+
+void QBSSO::closeShown() { closeSheets(false); }
+
+void QBSSO::closeSheets(bool alsoAtItsTurn) {
   drapeDown();
   if (delegate_) delegate_->SSOControllerWillClose(*this);
-  // The sheet up ends, else the oldest one still to be shown; the sheets queued after it keep
-  // their turn, and the controller stays busy until they have ended.
-  const auto due = [](const std::shared_ptr<QBSSOSheetWrapper>& sheet) { return !sheet->isClosedBeforeItsTurn(); };
-  std::shared_ptr<QBSSOSheetWrapper> sheet = sheetUp();  // kept: its end takes it out of sheets_
-  if (!sheet)
-    if (auto oldest = std::find_if(sheets_.begin(), sheets_.end(), due); oldest != sheets_.end()) sheet = *oldest;
+  // The sheet up ends (kept: its end takes it out of sheets_), or the one whose turn has
+  // come; the results still waiting in the queue keep their turn, and the controller stays
+  // busy until they have ended.
+  std::shared_ptr<QBSSOSheetWrapper> sheet = sheetUp();
+  if (!sheet && alsoAtItsTurn) sheet = sheetAtItsTurn();
   if (sheet) sheet->closeWhenShownOrDue();
+  const auto due = [](const std::shared_ptr<QBSSOSheetWrapper>& queued) { return !queued->isClosedBeforeItsTurn(); };
   busy_ = std::any_of(sheets_.begin(), sheets_.end(), due);
   if (onboarder_ && onboarder_->view()) onboarder_->view()->setParent(nullptr);
   if (modalSheetGenericWrapper_) {

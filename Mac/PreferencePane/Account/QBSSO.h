@@ -143,7 +143,14 @@ class QBSSO {
   void showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion);
   virtual void IsValidLoggedInSession();
   bool isLoggedOut();
+  // Ends the account sheet on screen, else the result whose turn has come (its shade still
+  // fading in), and the sign-in introduction; the results still waiting in the window's
+  // queue keep their turn.
   virtual void close();
+  // Ends the account sheet on screen and the sign-in introduction only, as a tour that
+  // starts does: a result not on screen yet, also one whose turn came as the tour made its
+  // way, is shown in its turn.
+  void closeShown();
   // The sheet's close button and the Escape key: the dismissal is recorded, then close.
   void closeAction();
   void cancelOperation();
@@ -281,6 +288,10 @@ class QBSSO {
   void sheetEnded(const QBSSOSheetWrapper* sheet, QWidget* shown);
   // The sheet of this controller that lies on its window now (null: none).
   std::shared_ptr<QBSSOSheetWrapper> sheetUp() const;
+  // The sheet of this controller that the window's queue shows now, its shade still fading
+  // in (null: none).
+  std::shared_ptr<QBSSOSheetWrapper> sheetAtItsTurn() const;
+  void closeSheets(bool alsoAtItsTurn);
   void sessionCheck(const Block& completion);
   void openAfterInfo(const Block& completion);
   void webSignInReply(bool success, const plist::Dictionary& info);

@@ -232,10 +232,12 @@ class DesktopWindowRig {
   }
 
   // The desktop entry started again while the window runs, as a person starts it a second
-  // time: that start's exit status (-1 when it did not end); its output in `again.out`.
-  int startAgain() {
-    const auto command = desktopEntryCommand();
+  // time (or the desktop does, with `arguments`, say a browser's redirect): that start's exit
+  // status (-1 when it did not end); its output in `again.out`.
+  int startAgain(const std::vector<std::string>& arguments = {}) {
+    auto command = desktopEntryCommand();
     if (!command) return -1;
+    command->insert(command->end(), arguments.begin(), arguments.end());
     DesktopProcess again(*command, windowSettings(), home / "again.out");
     return again.running() ? again.waitForExit() : -1;
   }

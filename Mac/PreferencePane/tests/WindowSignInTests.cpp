@@ -4,9 +4,11 @@
 // where the introduction cannot be shown (its package lacks its page) SIGN IN goes on to
 // the browser all the same; on a desktop without a browser the window says so on screen;
 // an introduction that never showed is offered again (the agent's global settings do not
-// record it as run).
+// record it as run); a sign-in result that waits behind a guided tour is shown in its turn,
+// also when another tour starts meanwhile.
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "Mac/PreferencePane/tests/WindowStringTables.h"
 
 #include <regex>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kGlobal = 0xFFFF;
 constexpr std::uint32_t kMouse = 0x2B030;
+constexpr std::uint32_t kDialKeyboard = 0x6B350;
 constexpr const char* kOnboardingHasRun = "SSOOnboardingHasRun";
 constexpr const char* kAccountHost = "https://accounts.corvane.example";
 constexpr const char* kClientId = "5d2f8a41-7c3e-4b9a-a6d1-0e8f2c4b7a93";
@@ -184,6 +187,92 @@ TEST_F(WindowSignIn, AnIntroductionWhosePageIsMissingIsNotRecordedAsRun) {
   rig->close();
   ASSERT_EQ(rig->window->waitForExit(), 0) << rig->windowLog();
   EXPECT_FALSE(global().getBool(kOnboardingHasRun)) << rig->windowLog();
+}
+
+// The guided tour the window shows: its sheet (named for its nib, "...Onboarding") and the
+// close button on it; nullopt when none is up.
+std::optional<ProbedWidget> tourCloseButton(const ProbedWindow& w) {
+  for (const ProbedWidget& sheet : w.widgets()) {
+    if (sheet.visible().isEmpty() || !sheet.name().endsWith("Onboarding")) continue;
+    for (const ProbedWidget& close : w.widgets())
+      if (close.name() == "closeButton" && !close.visible().isEmpty() && sheet.frame().contains(close.frame()))
+        return close;
+  }
+  return std::nullopt;
+}
+
+// On the dial keyboard's page, the browser's redirect of a sign-in that did not work comes
+// while a guided tour is up (the keyboard's, which the agent's plug-in installation opens):
+// its result waits behind the tour. The installation asked for again starts a new tour; once the person has closed
+// the tours with their close buttons, the result's sheet says that signing in did not work.
+TEST_F(WindowSignIn, ASignInResultQueuedBehindATourIsShownInItsTurn) {
+  rig->client->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, plist::Dictionary{{kOnboardingHasRun, true}});
+  const QString failed = stringTableText("en", "SSO_SIGN_IN_FAILED");
+  ASSERT_FALSE(failed.isEmpty());
+  ASSERT_TRUE(rig->open()) << rig->failure();
+  ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
+  // The dial keyboard's page, its first visit's tour closed.
+  const std::string keyboard = nameOf(rig->devices, kDialKeyboard);
+  const auto selector = rig->probeUntil([&](const ProbedWindow& w) { return tileOf(w, keyboard).has_value(); });
+  ASSERT_TRUE(selector && rig->click(*tileOf(*selector, keyboard))) << "no tile of " << keyboard;
+  ASSERT_TRUE(rig->probeUntil([&](const ProbedWindow& w) {
+    const auto name = w.named("deviceNameOutlet");
+    return name && name->text().toStdString() == keyboard;
+  })) << "the dial keyboard's page does not open\n"
+      << rig->windowLog();
+  ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
+  // What the agent's new plug-in notice does when the person acts on it.
+  const auto installPlugIns = [&] {
+    rig->client->call(ipc::DaemonAccessClient::kInterface, "requestInstallPlugins", {}, {});
+  };
+  const auto tours = [&] {
+    const std::string log = rig->windowLog();
+    std::size_t count = 0;
+    for (auto at = log.find("===> Starting new onboarding session."); at != std::string::npos;
+         at = log.find("===> Starting new onboarding session.", at + 1))
+      ++count;
+    return count;
+  };
+  installPlugIns();
+  ASSERT_TRUE(rig->probeUntil([](const ProbedWindow& w) { return tourCloseButton(w).has_value(); }))
+      << "the plug-in installation opens no tour\n"
+      << rig->windowLog();
+
+  EXPECT_EQ(rig->startAgain({"com.corvane.brivel://cidpauth?error=access_denied"}), 0)
+      << readText(rig->home / "again.out");
+  ASSERT_TRUE(waitFor([&] {
+    return rig->windowLog().find("modal notification of type: QBSSOSheetWrapper") != std::string::npos;
+  })) << "the redirect brought no result\n"
+      << rig->windowLog();
+  installPlugIns();
+  ASSERT_TRUE(waitFor([&] { return tours() == 2; })) << "no second tour starts\n" << rig->windowLog();
+
+  std::optional<ProbedWindow> result;
+  for (int round = 0; round < 4 && !result; ++round) {
+    std::optional<ProbedWidget> close;
+    const auto now = rig->probeUntil([&](const ProbedWindow& w) {
+      close = tourCloseButton(w);
+      return textShown(w, failed).has_value() || (close && close->reachable());
+    });
+    ASSERT_TRUE(now) << "neither a tour nor the result is up\n" << rig->windowLog();
+    if (textShown(*now, failed)) {
+      result = now;
+      break;
+    }
+    ASSERT_TRUE(rig->click(*close));
+    // That tour gone (the next comes in its own place, or none).
+    rig->probeUntil([&](const ProbedWindow& w) {
+      const auto next = tourCloseButton(w);
+      return !next || next->centre() != close->centre() || textShown(w, failed);
+    });
+  }
+  if (!result) result = rig->probeUntil([&](const ProbedWindow& w) { return textShown(w, failed).has_value(); });
+  ASSERT_TRUE(result) << "the sign-in's result never shows\n" << rig->windowLog();
+  EXPECT_FALSE(tourCloseButton(*result)) << "the result shows over a tour";
+  for (const std::string& fault : layoutFaults(*result)) ADD_FAILURE() << fault;
+  EXPECT_TRUE(rig->screenshot("window-sign-in-result-after-tours")) << rig->failure();
+  rig->close();
+  EXPECT_EQ(rig->window->waitForExit(), 0) << rig->windowLog();
 }
 
 }  // namespace

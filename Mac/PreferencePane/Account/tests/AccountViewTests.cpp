@@ -41,9 +41,14 @@ TEST_F(AccountSheetOnFakeAgent, TheOutcomeSheetsGreetTheUserOrOfferTheSignInAgai
   animations.advanceBy(300);
   EXPECT_FALSE(sso().busy());
 
+  // Its button clicked once the failure's sheet is up.
   sso().showFailureView();
-  animations.advanceBy(300);
-  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }));
+  ASSERT_TRUE(turnUntil([&] {
+    animations.advanceBy(50);
+    const auto& shown = window->modalQueue().arrayModalViewControllers();
+    return sso().currentContentView() == sso().failureViewController().view() && shown.size() == 1u &&
+           shown.front()->isSheetBegun();
+  }));
   grab(sso().window(), "failure");
   sso().failureViewController().loginButton()->click();
   ASSERT_EQ(opened().size(), 1u);  // a new browser sign-in
