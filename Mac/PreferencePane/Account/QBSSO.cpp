@@ -22,6 +22,7 @@
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
 #include "Mac/PreferencePane/Account/QBSSOSheetWrapper.h"
@@ -721,7 +722,12 @@ void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
 void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion) {
   AccountWindow* owner = shell();
   const bool answered = error != kTimedOutError;
-  paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed%s", answered ? "" : " (no answer in time)");
+  // What the agent said is for the log: the person reads the window's own words.
+  if (answered)
+    paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed: %s",
+            error.empty() ? "the agent gave no reason" : error.c_str());
+  else
+    paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed (no answer in time)");
   // No answer (no agent to ask) is not the agent's failure: nothing to say about it.
   if (!owner || !answered) {
     if (completion) completion();
@@ -730,10 +736,10 @@ void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, 
   // The footer follows what the agent holds now: a failed sign-out may still have ended the
   // session there.
   if (delegate_) delegate_->updateLoggedInUI(!isLoggedOut());
-  signOutFailedModalController_ = std::make_shared<GenericModalNotificationViewController>(
+  signOutFailedModalController_ = std::make_shared<GenericModalNotificationWithTitleViewController>(
       resources_, GenericModalNotificationViewController::NoCancelButton{});
-  signOutFailedModalController_->setNotificationText(
-      error.empty() ? paneLocalizedString(resources_, "SOMETHING_WENT_WRONG") : QString::fromStdString(error));
+  signOutFailedModalController_->setTitleText(paneLocalizedString(resources_, "SSO_SIGN_OUT_FAILED_TITLE"));
+  signOutFailedModalController_->setNotificationText(paneLocalizedString(resources_, "SSO_SIGN_OUT_FAILED"));
   busy_ = true;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       signOutFailedModalController_,

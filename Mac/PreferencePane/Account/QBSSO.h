@@ -49,6 +49,7 @@ namespace prefpane {
 
 class CorvaneProgressIndicatorDrape;
 class GenericModalNotificationViewController;
+class GenericModalNotificationWithTitleViewController;
 class ModalSheetViewController;
 class ModalSheetViewControllerGenericWrapper;
 class PaneResources;
@@ -138,8 +139,9 @@ class QBSSO {
   bool openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* view, const Block& completion);
   void showLoginNeededModalWithCompletionBlock(const Block& completion);
   // The notice of a sign-out the window made by itself (the session was no longer valid)
-  // that the agent answered with a failure: it says what the agent said (a wordless
-  // answer, that something went wrong). A sign-out never answered ends without one.
+  // that the agent answered with a failure: a heading and a text of the window's string
+  // tables, whatever the agent said (its reason goes to the window's log). A sign-out never
+  // answered ends without one.
   void showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion);
   virtual void IsValidLoggedInSession();
   bool isLoggedOut();
@@ -325,7 +327,7 @@ class QBSSO {
   std::vector<std::shared_ptr<QBSSOSheetWrapper>> sheets_;
   std::shared_ptr<ModalSheetViewControllerGenericWrapper> modalSheetGenericWrapper_;
   std::shared_ptr<GenericModalNotificationViewController> loginNeededModalController_;
-  std::shared_ptr<GenericModalNotificationViewController> signOutFailedModalController_;
+  std::shared_ptr<GenericModalNotificationWithTitleViewController> signOutFailedModalController_;
   std::map<std::string, Response> requests_;
   std::map<std::string, runloop::SourceRef> requestTimers_;
   std::optional<plist::Dictionary> cache_;

@@ -183,6 +183,7 @@ class DesktopWindowRig {
     receiver = std::make_unique<agent::testing::ControlledReceiver>(home / "hid", devices);
     if (!receiver->ready()) return fail("the simulated receiver did not start");
     buses = std::make_unique<agent::testing::AgentBuses>(sessionUsers_);
+    if (beforeAgent && !beforeAgent(buses->session.address())) return fail("what the agent needs did not start");
     notes = std::make_unique<agent::testing::NotificationLog>(buses->session.address());
     agentProcess = std::make_unique<agent::testing::AgentProcess>(home, buses->session.address(), buses->system.address(),
                                                                   "agent.log", (home / "hid").string());
@@ -534,6 +535,9 @@ class DesktopWindowRig {
   // Devices paired besides scripts/run's (the simulator's arguments, "--model" and its
   // value), set before startAgentAndDesktop().
   std::vector<std::string> moreDevices;
+  // Starts what the agent is to find on its session bus (the address given) when it starts,
+  // a keyring say; false when that does not come up. Set before startAgentAndDesktop().
+  std::function<bool(const std::string& sessionAddress)> beforeAgent;
   std::size_t pairedCount = 0;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;
   std::unique_ptr<agent::testing::AgentBuses> buses;

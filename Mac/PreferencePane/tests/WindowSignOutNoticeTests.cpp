@@ -1,0 +1,186 @@
+// The notice of a sign-out the window makes by itself, as a person meets it on the desktop
+// rig: the agent holds a user signed in, its keyring (the test's Secret Service) keeping the
+// sign-in, and the account service (the test's HTTPS server) no longer takes the session.
+// The window, opened, finds the session ended and signs out; the keyring, locked by then,
+// keeps the agent from removing the sign-in. The notice that says so shows the heading and
+// the text of the window's string tables in the session's language, none of the agent's
+// words, which go to the window's log.
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "Mac/PreferencePane/tests/WindowStringTables.h"
+#include "Platform/secrets/tests/FakeSecretService.h"
+#include "testing/https/MockHttpsServer.h"
+#include "testing/https/TestCertificates.h"
+
+namespace prefpane::testing {
+namespace {
+
+using Keyring = ::secrets::testing::FakeSecretService;
+
+constexpr std::uint32_t kGlobal = 0xFFFF;
+constexpr const char* kClient = "3c9e1f47-8a2b-4d6e-9f05-b7a1c2d3e4f5";
+// What the agent says of a sign-out its keyring kept it from: the start of its reason.
+constexpr const char* kAgentsReason = "the secret store cannot remove";
+
+QByteArray urlBase64(const QJsonObject& part) {
+  return QJsonDocument(part)
+      .toJson(QJsonDocument::Compact)
+      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// The account service's answer to a sign-in's code: an unsigned access token of the client,
+// valid for an hour, and the rest of the token pair.
+std::string tokenReply() {
+  const QByteArray access =
+      urlBase64({{"alg", "RS256"}}) + "." +
+      urlBase64({{"aud", kClient}, {"exp", static_cast<qint64>(std::time(nullptr)) + 3600}, {"jti", "Wren-4"}}) +
+      ".c2lnbmF0dXJl";
+  const QJsonObject reply{
+      {"id_token", "id-Wren-4"}, {"access_token", QString::fromLatin1(access)}, {"refresh_token", "refresh-Wren-4"}};
+  return QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string userInfoReply() {
+  const QJsonObject user{{"email_verified", true},
+                         {"email", "wren.talby@example.invalid"},
+                         {"given_name", "Wren"},
+                         {"family_name", "Talby"},
+                         {"sub", "sub-Wren-4"}};
+  return QJsonDocument(user).toJson(QJsonDocument::Compact).toStdString();
+}
+
+class WindowSignOutNotice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    std::ofstream(identity) << "url=" << server.url() << "\nclient=" << kClient << "\ndatastore=" << server.url()
+                            << "\nca=" << caFile.path() << "\n";
+    fs::permissions(identity, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    // The agent the rig starts reads its account service from its environment.
+    if (const char* before = std::getenv("CORV_IDENTITY_SETTINGS")) saved = before;
+    ::setenv("CORV_IDENTITY_SETTINGS", identity.c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved)
+      ::setenv("CORV_IDENTITY_SETTINGS", saved->c_str(), 1);
+    else
+      ::unsetenv("CORV_IDENTITY_SETTINGS");
+  }
+
+  static bool signedIn(DesktopWindowRig& rig) {
+    bool in = false;
+    rig.client->call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> in; });
+    return in;
+  }
+  // The user signed in through the agent (as the window's sign-in does), the keyring
+  // keeping the sign-in; false when that does not come.
+  bool signIn(DesktopWindowRig& rig, Keyring& keyring) {
+    server.reply("/identity/oauth2/token", {200, tokenReply(), {}, false});
+    server.reply("/identity/userinfo", {200, userInfoReply(), {}, false});
+    rig.client->call(ipc::DaemonAccessClient::kInterface, "SSOSignInWithWebSSOCodeVerifierChallangeRequest",
+                     [](sdbus::Message& m) {
+                       m << std::string("code-Wren") << std::string("verifier-Wren") << std::string("challenge-Wren")
+                         << std::string("SIGN-IN-WREN");
+                     },
+                     {});
+    return waitFor([&] { return signedIn(rig) && keyring.secretOf("refresh_token").has_value(); });
+  }
+
+  corv::testing::TempDir folder;
+  fs::path identity = folder / "identity.conf";
+  corv::testing::TestCertificateAuthority ca{"Corvane Walk Test Root"};
+  corv::testing::MockHttpsServer server{ca.issueForLoopback()};
+  corv::testing::TemporaryFile caFile{ca.certificatePem()};
+  std::optional<std::string> saved;
+};
+
+// What a notice of the window shows: its heading and its text, each when shown.
+struct NoticeTexts {
+  std::optional<ProbedWidget> heading, text, ok;
+};
+NoticeTexts noticeOf(const ProbedWindow& w) {
+  return {w.named("titleTextOutlet"), w.named("notificationTextOutlet"), w.named("OkButtonOutlet")};
+}
+
+TEST_F(WindowSignOutNotice, ASignOutTheKeyringKeptIsSaidInTheSessionsLanguage) {
+  const struct {
+    const char* language;
+    const char* locale;
+  } cases[] = {{"en", "en_US.UTF-8"}, {"ja", "ja_JP.UTF-8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const QString heading = stringTableText(c.language, "SSO_SIGN_OUT_FAILED_TITLE");
+    const QString text = stringTableText(c.language, "SSO_SIGN_OUT_FAILED");
+    ASSERT_FALSE(heading.isEmpty() || text.isEmpty());
+    DesktopWindowRig rig;
+    std::unique_ptr<Keyring> keyring;
+    rig.beforeAgent = [&](const std::string& bus) {
+      keyring = std::make_unique<Keyring>(bus, "keeping");
+      return keyring->waitUntilServing();
+    };
+    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+    ASSERT_TRUE(signIn(rig, *keyring)) << "the user is not signed in\n" << rig.agentProcess->log();
+    // The service no longer takes the session, and the keyring is locked now.
+    server.reply("/identity/refresh", {401, R"({"error":"invalid_grant"})", {}, false});
+    server.reply("/identity/signout", {200, "", {}, false});
+    keyring->setBehaviour("locked");
+    rig.client->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, plist::Dictionary{{"SSOOnboardingHasRun", true}});
+    rig.windowEnvironment = {std::string("LANG=") + c.locale, "CORV_IDENTITY_SETTINGS=" + identity.string()};
+    ASSERT_TRUE(rig.open()) << rig.failure();
+
+    // The first start's other notices closed as a person closes them, until this one is up.
+    std::optional<ProbedWindow> shown;
+    for (int round = 0; round < 8 && !shown; ++round) {
+      std::optional<ProbedWidget> other;
+      const auto now = rig.probeUntil([&](const ProbedWindow& w) {
+        const NoticeTexts notice = noticeOf(w);
+        if (notice.heading && notice.heading->text() == heading) return true;
+        other.reset();
+        for (const char* name : {"cancelButtonOutlet", "closeButton", "OkButtonOutlet"})
+          if (!other) other = w.named(name);
+        return other && other->reachable();
+      });
+      ASSERT_TRUE(now) << "no notice says that the sign-out did not work\n" << rig.windowLog();
+      const NoticeTexts notice = noticeOf(*now);
+      if (notice.heading && notice.heading->text() == heading) {
+        shown = now;
+        break;
+      }
+      rig.click(*other);
+      rig.probeUntil([&](const ProbedWindow& w) {
+        const auto still = w.named(other->name());
+        return !still || still->centre() != other->centre();
+      });
+    }
+    ASSERT_TRUE(shown) << "notices keep coming\n" << rig.windowLog();
+    const NoticeTexts notice = noticeOf(*shown);
+    ASSERT_TRUE(notice.text && notice.ok);
+    EXPECT_EQ(notice.text->text(), text);
+    for (const ProbedWidget& w : shown->widgets())
+      EXPECT_FALSE(w.seen() && w.text().contains(kAgentsReason)) << "the agent's words are shown: " << w.describe();
+    for (const std::string& fault : layoutFaults(*shown)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(rig.screenshot(std::string("window-sign-out-failed-") + c.language)) << rig.failure();
+    EXPECT_NE(rig.windowLog().find(std::string("the sign-out after an invalid session failed: ") + kAgentsReason),
+              std::string::npos)
+        << "the agent's reason is not in the window's log\n"
+        << rig.windowLog();
+
+    ASSERT_TRUE(rig.click(*notice.ok));
+    EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !noticeOf(w).heading; })) << "OK leaves the notice";
+    rig.close();
+    EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+  }
+}
+
+}  // namespace
+}  // namespace prefpane::testing
