@@ -252,8 +252,16 @@ void PrefsPane::setActiveDevice(const DeviceRef& device) {
     updateDeviceInfoOutlets();
     return;
   }
-  const auto at = std::find(devices_.begin(), devices_.end(), device);
+  // A model handed out before the list was read again (the agent back after a restart, a
+  // tile made then) stands for the listed model of its device.
+  auto at = std::find(devices_.begin(), devices_.end(), device);
+  if (at == devices_.end())
+    at = std::find_if(devices_.begin(), devices_.end(), [&device](const DeviceRef& listed) {
+      return listed->modelId == device->modelId && listed->unitId == device->unitId;
+    });
   if (at != devices_.end()) selection_ = static_cast<size_t>(at - devices_.begin());
+  else
+    paneLog(kTag, 1, "setActiveDevice: 0x%08x (unit 0x%08x) is not listed", device->modelId, device->unitId);
   updateDeviceInfoOutlets();
 }
 

@@ -127,6 +127,31 @@ TEST_F(DeviceList, OneArrivalIntoAnEmptyListOpensItsPageAndLaterOnesKeepTheSelec
   EXPECT_EQ(pane->activeDevice(), pane->findDeviceByPid(0x4082));
 }
 
+// The agent back after a restart: the window reads its devices again, as new models. A model
+// handed out before (the selector's tile of a device, hovered) still makes its device the
+// active one, and the header names it.
+TEST_F(DeviceList, AModelHandedOutBeforeTheAgentCameBackStillMakesItsDeviceActive) {
+  openLinked();
+  addDevice(mouse);
+  addDevice(other);
+  tell(notice(1, 0x4082));
+  tell(notice(1, 0x4083));
+  loop.advance(PrefsPane::kCoalescedAddDelay);
+  ASSERT_EQ(pane->devices().size(), 2u);
+  pane->setActiveDevice(pane->findDeviceByPid(0x4082));
+  const auto before = pane->findDeviceByPid(0x4083);
+  ASSERT_TRUE(before);
+
+  pane->daemonConnected(link->daemonProxy());
+  ASSERT_EQ(pane->devices().size(), 2u);
+  ASSERT_NE(pane->findDeviceByPid(0x4083), before) << "the devices were not read again";
+  pane->setActiveDevice(before);
+  ASSERT_TRUE(pane->activeDevice());
+  EXPECT_EQ(pane->activeDevice(), pane->findDeviceByPid(0x4083));
+  ASSERT_TRUE(pane->deviceNameOutlet());
+  EXPECT_EQ(pane->deviceNameOutlet()->stringValue(), "Other Mouse");
+}
+
 TEST_F(DeviceList, DevicesWithoutAPageAreNeverListed) {
   addDevice(unsupported);
   addDevice(mouse);
