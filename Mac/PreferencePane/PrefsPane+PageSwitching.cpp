@@ -42,8 +42,11 @@ void PrefsPane::changeViewController(std::uint32_t pid) {
   }
   const DeviceRef model = findDeviceByPid(pid);
   std::int32_t deviceType = kUnknownDeviceType;
+  // The window's own pages (no devices, the selector) show no device: only a device page
+  // lacks its model.
   if (model) deviceType = model->deviceType;
-  else paneLog(kTag, 0, "Info: changeViewController - could not retrieve device model for pid: 0x%08x", pid);
+  else if (pid != kNoDevicesConnectedViewPid && pid != kDeviceSelectorViewPid)
+    paneLog(kTag, 0, "Info: changeViewController - could not retrieve device model for pid: 0x%08x", pid);
 
   // A page that cannot be made leaves the window as it is: the shown page keeps its place.
   if (!cached) {

@@ -72,6 +72,9 @@ TEST_F(PageSwitching, EachProductIdGetsOnePageKeptForTheNextVisit) {
   pane->changeViewController(kDeviceSelectorViewPid);
   EXPECT_EQ(pane->currentPageId(), kDeviceSelectorViewPid);
   EXPECT_FALSE(mouse->view()->isVisibleTo(pane->targetView())) << "the page left loses its place";
+  pane->changeViewController(kNoDevicesConnectedViewPid);
+  pane->changeViewController(kDeviceSelectorViewPid);
+  EXPECT_EQ(log.countOf("could not retrieve device model"), 1u) << "the window's own pages have no device model";
   pane->changeViewController(0x4083);
   EXPECT_NE(page(0x4083), mouse) << "another product id, another page";
   pane->changeViewController(0x4082);
