@@ -119,7 +119,10 @@ void AppSSApplicationDiscovery::indexIfNeeded() {
       std::string id = fs::relative(file, applications, error).replace_extension().string();
       std::replace(id.begin(), id.end(), '/', '-');
       // A more important folder's entry of this id stands for it, also one that hides it.
-      if (!seenIds.insert(id).second) continue;
+      if (!seenIds.insert(id).second) {
+        standsInFor_[id].push_back(file.string());
+        continue;
+      }
       auto application = applicationOfEntry(file, id);
       if (!application) continue;
       byProgram_.emplace(application->path, applications_.size());
@@ -202,7 +205,13 @@ std::optional<fs::path> AppSSApplicationDiscovery::iconFileNamed(const std::stri
 }
 
 bool AppSSApplicationDiscovery::isLocalOrSystemApplication(const AppSSApplication& application) const {
-  return CorvaneAdditions::isLocalOrSystemApplication(application.desktopFile, environment_.folders);
+  if (CorvaneAdditions::isLocalOrSystemApplication(application.desktopFile, environment_.folders)) return true;
+  // The user's copy of an entry of those folders is that application still.
+  const auto copied = standsInFor_.find(application.identifier);
+  return copied != standsInFor_.end() &&
+         std::any_of(copied->second.begin(), copied->second.end(), [this](const std::string& file) {
+           return CorvaneAdditions::isLocalOrSystemApplication(file, environment_.folders);
+         });
 }
 
 }  // namespace prefpane

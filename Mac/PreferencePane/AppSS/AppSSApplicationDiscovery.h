@@ -67,7 +67,8 @@ class AppSSApplicationDiscovery {
   // one) or among their pixmaps; nullopt when none does. For the icons the desktop's theme
   // does not find: a theme needs its index, which a data folder of its own may lack.
   std::optional<std::filesystem::path> iconFileNamed(const std::string& name) const;
-  // Whether the application's desktop entry lies in the local or system applications folder.
+  // Whether the application's desktop entry lies in the local or system applications folder,
+  // or stands in for one of an entry there (the user's copy of it), as the lists found it.
   bool isLocalOrSystemApplication(const AppSSApplication& application) const;
 
   const AppSSDiscoveryEnvironment& environment() const { return environment_; }
@@ -88,6 +89,9 @@ class AppSSApplicationDiscovery {
   std::multimap<std::string, std::size_t> byProgram_;
   // The entries that lie directly in a data folder's "applications/", in index order.
   std::vector<std::size_t> directEntries_;
+  // By desktop file id: the files of less important folders that the indexed entry of the id
+  // stands in for.
+  std::map<std::string, std::vector<std::string>> standsInFor_;
 };
 
 }  // namespace prefpane

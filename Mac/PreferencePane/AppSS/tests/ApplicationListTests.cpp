@@ -132,6 +132,10 @@ TEST_F(ApplicationListTest, BrowsersOutsideTheApplicationsFoldersAreOfferedOnlyO
   desktop.entry(desktop.systemApplications(), "firefox", "Firefox", "firefox");
   EXPECT_EQ(rows(compute(kPluginModel, &agent).applications),
             (std::vector<std::string>{"101", "Firefox", "107", "editor", "GIMP", "108", "109", "110"}));
+  // So is the user's copy of that entry, which stands in for it.
+  desktop.entry(desktop.userApplications(), "firefox", "Firefox (mine)", "firefox");
+  EXPECT_EQ(rows(compute(kPluginModel, &agent).applications),
+            (std::vector<std::string>{"101", "Firefox (mine)", "107", "editor", "GIMP", "108", "109", "110"}));
 }
 
 TEST_F(ApplicationListTest, CandidatesComeFromThePlugInsOnceEachAndLeaveTheOtherGroups) {

@@ -1,6 +1,6 @@
 // The popup through CorvMgrDaemon as a process: the agent on private buses with a simulated
 // mouse that has application profiles, the window's link to it, a made-up desktop (GIMP and
-// Firefox installed system-wide, another Firefox for the user only, the window's own entry)
+// Firefox installed system-wide, the user's copy of Firefox's entry, the window's own entry)
 // and a made-up /proc in which GIMP and a helper without a desktop entry run; a plug-in
 // package being developed for the mouse, which the agent offers in its developer mode.
 
@@ -215,8 +215,8 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   ASSERT_TRUE(settle());
   popup.appListTableView()->chooseRow(rowOf(popup.deviceProfilesList(), "103"));
   EXPECT_EQ(rows(popup.finalListOfApplications()),
-            (std::vector<std::string>{"101", "104", "Sketcher", "105", "106", "GIMP", "107", "Firefox", "108", "109",
-                                      "110"}))
+            (std::vector<std::string>{"101", "104", "Sketcher", "105", "106", "GIMP", "107", "Firefox (mine)", "108",
+                                      "109", "110"}))
       << agent.log();
   ASSERT_TRUE(popup.mirellePotentials());
   ASSERT_EQ(popup.mirellePotentials()->size(), 1u);
