@@ -3,10 +3,13 @@
 
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QStyle>
 
 #include <algorithm>
 #include <array>
@@ -538,11 +541,17 @@ std::optional<QPixmap> AppSSPopupController::entryIcon(const std::string& deskto
   if (auto icon = CorvaneAdditions::bundleIconWithSize(*bundle, 32)) return QPixmap::fromImage(*icon);
   // A name the desktop's icon theme does not find: the file the data folders hold for it.
   const AppSSApplicationDiscovery discovery(context_.discovery());
-  const auto file = discovery.iconFileNamed(bundle->entry.value("Icon").value_or(""));
-  if (!file) return std::nullopt;
-  const QPixmap image(QString::fromStdString(file->string()));
+  if (const auto file = discovery.iconFileNamed(bundle->entry.value("Icon").value_or(""))) {
+    const QPixmap image(QString::fromStdString(file->string()));
+    if (!image.isNull()) return image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  // None installed (or none named): the theme's icon of a program, else the style's of a file.
+  QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+  if (generic.isNull() || generic.pixmap(32, 32).isNull())
+    generic = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+  const QPixmap image = generic.pixmap(32, 32);
   if (image.isNull()) return std::nullopt;
-  return image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image;
 }
 
 }  // namespace prefpane

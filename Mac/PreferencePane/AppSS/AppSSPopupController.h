@@ -235,7 +235,8 @@ class AppSSPopupController : public QObject,
   void fitSwitchToPanelHeight(double height);
   std::optional<QPixmap> profileIcon(const plist::Dictionary& profile) const;
   // The icon of the application a profile at `path` was made for (`identifier`: its desktop
-  // file id, empty when unknown), and of a desktop entry, at 32 points.
+  // file id, empty when unknown), and of a desktop entry, at 32 points; an entry whose icon
+  // is not installed gets a generic one.
   std::optional<QPixmap> applicationIcon(const std::string& path, const std::string& identifier) const;
   std::optional<QPixmap> entryIcon(const std::string& desktopFile) const;
 

@@ -8,6 +8,7 @@
 //   the same program gets a profile of its own;
 // - each desktop file id is one row, as the user's menus show it: the user's copy of a
 //   system entry stands in for it, and entries hidden or not to be shown are none;
+// - an entry whose icon is installed nowhere gets a generic one;
 // - a profile name too long for the page's button is cut there with an ellipsis, the
 //   application's icon still in sight beside it;
 // - the popup opens at the button that opened it, framed and drawn in the window's colours,
@@ -339,6 +340,35 @@ TEST_F(WindowApplications, AddApplicationOffersEachEntryOnceAsTheUsersMenusShowI
   ASSERT_TRUE(made) << "picking the user's copy stored no profile of its name\n" << rig.windowLog();
   EXPECT_EQ(made->getString("bundleId"), alpha.id);
   EXPECT_FALSE(profileNamed(alpha.name)) << "the system entry's name was stored as well";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// An entry whose icon is installed nowhere (its name found in no theme, no pixmap of it):
+// its row in Add application still draws an icon, a generic one.
+TEST_F(WindowApplications, AnEntryWithoutAnInstalledIconGetsAGenericOne) {
+  const MadeUpEntry entry{"com.corvane.madeup.Plain", "Corvane Plain", QColor(220, 40, 40)};
+  install(dataFolder(), entry);
+  // Its desktop file names an icon that nothing installs.
+  const fs::path file = dataFolder() / "applications" / (entry.id + ".desktop");
+  std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << entry.name.toStdString() << "\nExec=" << kProgram
+                      << "\nIcon=com.corvane.madeup.NoSuchIcon\n";
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
+  const auto listed = openApplicationList({entry.name});
+  ASSERT_TRUE(listed) << rig.windowLog();
+  const auto row = rowNamed(listed->window, entry.name);
+  ASSERT_TRUE(row);
+  const auto icon = iconOf(listed->window, *row);
+  ASSERT_TRUE(icon) << "the row has no icon's place";
+  // Drawn: pixels of the icon's place that are not the row's ground.
+  const QRect place = onScreen(*icon);
+  const QColor ground = pixelAt(listed->screen, place.topLeft() - QPoint(2, 0));
+  int drawn = 0;
+  for (int y = place.top(); y <= place.bottom(); ++y)
+    for (int x = place.left(); x <= place.right(); ++x) drawn += !near(pixelAt(listed->screen, QPoint(x, y)), ground);
+  EXPECT_GE(drawn, 32 * 32 / 8) << "the row draws no icon for the entry";
+  EXPECT_TRUE(rig.screenshot("window-applications-generic-icon")) << rig.failure();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
