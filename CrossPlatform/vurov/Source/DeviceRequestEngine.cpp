@@ -809,7 +809,10 @@ void DeviceRequestEngine::onFastDisconnect() {
   }
   m_retry_delay_cv.notify_all();
   {
+    // The waiter may look at the flags only after a reconnection has cleared them again:
+    // the request it waits for carries the failure itself, never an empty answer.
     std::lock_guard lock(m_command_mutex);
+    if (m_command_in_progress) m_command_in_progress->set_error(ErrorCode::NotConnected);
     m_command_in_progress.reset();
   }
   m_command_cv.notify_all();
@@ -819,6 +822,7 @@ void DeviceRequestEngine::onRemoved() {
   m_removed = true;
   {
     std::lock_guard lock(m_command_mutex);
+    if (m_command_in_progress) m_command_in_progress->set_error(ErrorCode::DeviceRemoved);
     m_command_in_progress.reset();
   }
   m_command_cv.notify_all();

@@ -327,6 +327,27 @@ TEST_F(RequestEngineTest, FastDisconnectMidWaitFailsTheRequest) {
   EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::NotConnected);
 }
 
+// The link drops while a request waits and comes back before the waiting thread looks:
+// the request fails as one the disconnection cut off, never succeeds with an empty answer
+// (read as zeros), and the next request takes the device's own answer.
+TEST_F(RequestEngineTest, ALinkThatDropsAndReturnsMidWaitLeavesNoEmptyAnswer) {
+  engine_->set_command_timeout(60000);
+  auto writes = std::make_shared<std::atomic<int>>(0);
+  host_->setAnswerFilter([writes](const Bytes&) { return ++*writes > 1; });  // the first write goes unanswered
+  auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
+  while (host_->writes().empty()) std::this_thread::yield();
+  engine_->onFastDisconnect();
+  engine_->on_connected();
+  clear_last_error();
+  const Bytes cutOff = get_and_catch(std::move(pending));
+  EXPECT_EQ(errcode, ErrorCode::NotConnected);
+  EXPECT_TRUE(cutOff.empty());
+  clear_last_error();
+  const Bytes response = get_and_catch(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
+  ASSERT_EQ(response.size(), 20u) << error_code_name(errcode);
+  EXPECT_EQ(Bytes(response.begin(), response.begin() + 7), (Bytes{0x11, 0xFF, 0x00, 0x0B, 0x01, 0x00, 0x00}));
+}
+
 TEST_F(RequestEngineTest, TeardownCompletesEveryFuture) {
   engine_->set_command_timeout(60000);
   host_->setAnswerFilter([](const Bytes&) { return false; });
