@@ -17,6 +17,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Platform/plist/OwnFile.h"
+#include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace {
@@ -83,6 +84,38 @@ bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
   if (runloop::RunLoop::current() == &main) return false;
   main.perform(std::move(block));
   return true;
+}
+
+bool QBDeviceIoManager::postUnlessOnMain(std::function<void()> block) {
+  if (runloop::RunLoop::current() == &mainLoop()) return false;
+  try {
+    executor_.run_impl(std::move(block), "QBDeviceIoManager connection event").ignore();
+  } catch (const std::exception& error) {
+    // The library's events are stopped: the agent is ending.
+    corv::trace(kTag, 2, "-- a connection event is dropped: %s", error.what());
+  }
+  return true;
+}
+
+vurov::safe_executor QBDeviceIoManager::connectionExecutor() {
+  return vurov::weak_executor(vurov::immediate(), std::weak_ptr<void>(weak_from_this()));
+}
+
+void QBDeviceIoManager::startConnectionDelivery() {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  postUnlessOnMain([weak] {
+    if (auto self = weak.lock()) self->deliverConnectionChanges();
+  });
+}
+
+void QBDeviceIoManager::deliverConnectionChanges() {
+  for (const auto& change : connectionEvents_.take()) {
+    const DeviceLineScope lines(change.device);  // a device may send its events at any rate
+    if (delegate_ && delegate_->isDeviceInVelmoraList(change.device)) continue;
+    // A connection after a disconnection: the object hears of the disconnection first.
+    if (change.disconnectedMeanwhile) disconnectNow(change.device);
+    if (change.connected) onConnectHandler(change.device, change.settingsRetained);
+  }
 }
 
 // ---- listing ---------------------------------------------------------------------------------
@@ -222,14 +255,14 @@ QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& de
     if (failure != vurov::ErrorCode::Success)
       corv::trace(kTag, 0, "  -- reading the features of device 0x%04x failed: error %d (%s); it is set up when it connects again",
                   pid, static_cast<int>(failure), vurov::error_code_name(failure));
-    Subscriber<vurov::IIDevice::Connect>::subscribe(device, executor());
+    Subscriber<vurov::IIDevice::Connect>::subscribe(device, connectionExecutor());
     return nullptr;
   }
   auto object = QBDeviceFactory::newDeviceWithSharedPtr(device, configuration_.objectWiring);
   if (!object) return nullptr;
   objects_.push_back(object);
   Subscriber<vurov::IIDevice::Report>::subscribe(device, executor());
-  Subscriber<vurov::IIDevice::Connect>::subscribe(device, executor());
+  Subscriber<vurov::IIDevice::Connect>::subscribe(device, connectionExecutor());
   return object;
 }
 
@@ -293,6 +326,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
     return;
   }
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
+  connectionEvents_.forget(device.get());
   // Whatever still reads the device as it arrives ends first (its object goes with it).
   if (auto* arrivals = arrivals_.existing()) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),
@@ -320,6 +354,10 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
 // ---- connection ------------------------------------------------------------------------------
 
 void QBDeviceIoManager::onConnect(DevicePtr device, bool settingsRetained) {
+  if (runloop::RunLoop::current() != &mainLoop()) {
+    if (connectionEvents_.recordConnect(device, settingsRetained)) startConnectionDelivery();
+    return;
+  }
   if (delegate_ && delegate_->isDeviceInVelmoraList(device)) return;
   onConnectHandler(device, settingsRetained);
 }
@@ -419,11 +457,14 @@ void QBDeviceIoManager::filterOutMultipleInstances(const QBDravikDevice::Pointer
 }
 
 void QBDeviceIoManager::onDisconnect(DevicePtr device) {
-  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
-  if (repostUnlessOnMain([weak, device] {
-        if (auto self = weak.lock()) self->onDisconnect(device);
-      }))
+  if (runloop::RunLoop::current() != &mainLoop()) {
+    if (connectionEvents_.recordDisconnect(device)) startConnectionDelivery();
     return;
+  }
+  disconnectNow(device);
+}
+
+void QBDeviceIoManager::disconnectNow(const DevicePtr& device) {
   const DeviceLineScope lines(device);  // a device may send its events at any rate
   QBDravikDevice::Pointer object;
   if (!isKnownDevice(device, &object)) return;
@@ -435,7 +476,7 @@ void QBDeviceIoManager::onDisconnect(DevicePtr device) {
 
 void QBDeviceIoManager::onUnresponsive(DevicePtr device) {
   std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
-  if (repostUnlessOnMain([weak, device] {
+  if (postUnlessOnMain([weak, device] {
         if (auto self = weak.lock()) self->onUnresponsive(device);
       }))
     return;
@@ -451,7 +492,7 @@ void QBDeviceIoManager::onUnresponsive(DevicePtr device) {
 
 void QBDeviceIoManager::onUnresponsiveTimeout(DevicePtr device) {
   std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
-  if (repostUnlessOnMain([weak, device] {
+  if (postUnlessOnMain([weak, device] {
         if (auto self = weak.lock()) self->onUnresponsiveTimeout(device);
       }))
     return;
@@ -465,6 +506,11 @@ void QBDeviceIoManager::onUnresponsiveTimeout(DevicePtr device) {
 }
 
 void QBDeviceIoManager::onFirmwareChanged(DevicePtr device) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (postUnlessOnMain([weak, device] {
+        if (auto self = weak.lock()) self->onFirmwareChanged(device);
+      }))
+    return;
   const auto objects = objects_;
   for (const auto& object : objects) {
     if (!object->isThisDevice(device)) continue;

@@ -11,6 +11,13 @@
 // the loop goes on while it waits for the device; a disconnection or removal cancels it.
 // What reads a device before it has an object (the support checks, the first arrival)
 // runs as one of the arrival passes in the same way, one device at a time.
+//
+// A device's connection events come from the library's thread into an inbox that keeps
+// only what its changes since the last delivery amount to (ConnectionEventInbox), and one
+// delivery at a time takes them to the main loop: a link that flaps at any rate costs the
+// loop one job and the device one connection pass at a time, and the device ends in its
+// latest state. The library's other connection events follow them through the same
+// executor, in the order they came.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +34,7 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 #include "Platform/security/SignatureCheck.h"
+#include "Mac/Daemon/devices/ConnectionEventInbox.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBVelmoraDeviceManagerProtocol.h"
@@ -86,6 +94,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   std::vector<QBDravikDevice::Pointer> devices(const DeviceList& list);
   // The device objects, in creation order.
   const std::vector<QBDravikDevice::Pointer>& deviceObjects() const { return objects_; }
+  // The devices whose connection changes wait for the main loop.
+  std::size_t connectionChangesWaiting() const { return connectionEvents_.waitingDevices(); }
   // Whether an arrival pass runs or waits to run.
   bool arrivalsPending() const {
     const DeviceSetupPasses* arrivals = arrivals_.existing();
@@ -190,6 +200,17 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   }
   // Runs `block` on the main run loop (as a separate block) when not already there.
   bool repostUnlessOnMain(std::function<void()> block);
+  // Off the main loop (a library thread): `block` is run on the main loop through the
+  // library's executor there (held while it is paused, dropped once it stopped) and true
+  // returned.
+  bool postUnlessOnMain(std::function<void()> block);
+  // The executor the devices' connection events are delivered on: the library's thread.
+  vurov::safe_executor connectionExecutor();
+  // Off the main loop: the delivery of the connection changes the inbox holds is queued.
+  void startConnectionDelivery();
+  // Main loop: the connection changes the inbox holds, each device brought to its latest state.
+  void deliverConnectionChanges();
+  void disconnectNow(const DevicePtr& device);
 
   Configuration configuration_;
   std::vector<QBDravikDevice::Pointer> objects_;
@@ -202,5 +223,6 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   std::optional<std::vector<std::string>> newDevicesKeys_;
   std::map<std::uint32_t, std::string> newNonBrivelDevices_;
   QBVelmoraDeviceManagerProtocol* delegate_ = nullptr;
+  ConnectionEventInbox connectionEvents_;
   vurov::child_executor executor_;
 };

@@ -10,6 +10,10 @@
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/Device.h"
+#include "CrossPlatform/vurov/Source/TavrinBus.h"
+#include "CrossPlatform/vurov/Source/Feature0000Root.h"
+#include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
@@ -716,6 +720,67 @@ TEST(DeviceFactory, ClassesAndReceiverVersions) {
   const std::vector<vurov::Byte> second{0x10, 0xFF, 0x81, 0xF1, 0x02, 0x00, 0x19};
   EXPECT_EQ(DeviceUtils::receiverFirmwareVersion(first, second), "12.3.19");
   EXPECT_EQ(DeviceUtils::receiverFirmwareVersion(first, {0x10, 0xFF}), std::nullopt);
+}
+
+
+// Counts the receiver's reports as the library reads them.
+struct ReceiverReads : vurov::Subscriber<vurov::IIHardwareDevice::Read> {
+  std::atomic<std::size_t> count{0};
+  void onRead(std::vector<vurov::Byte>, std::uint32_t, std::uint32_t) override { ++count; }
+};
+
+// The receiver tells the mouse's link down and up again 20,000 times as fast as the host
+// reads, while the main loop is busy elsewhere: the changes wait for the loop as one
+// delivery, not a job each (a few of the device's reports wait beside it), and once it turns the object hears far fewer changes than the
+// flood made, ends connected and set up again, and the mouse answers.
+TEST_F(DeviceManagerScenario, AFloodOfLinkChangesWaitsAsOneDeliveryAndEndsInTheLatestState) {
+  constexpr std::size_t kChanges = 20000;
+  constexpr std::size_t kBurst = 100;  // what the report socket holds
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  ASSERT_TRUE(objectConnectedAndSetUp());
+  mainLoop.runUntilIdle();
+  auto bus = listedDevice<vurov::TavrinBus>(0xC52B);
+  ASSERT_TRUE(bus);
+  auto reads = std::make_shared<ReceiverReads>();
+  reads->subscribe(bus->hardware_device(), vurov::weak_executor(vurov::immediate(), std::weak_ptr<void>(reads)));
+  const auto countOf = [](const std::string& line) { return RecordingImplementation::linesStartingWith(line).size(); };
+  const std::size_t setUpsBefore = countOf("0x4082 setup");
+
+  std::vector<sim::Bytes> flood;
+  for (std::size_t i = 0; i < kChanges; ++i) {
+    receiver->setLinkUp(0, i % 2 == 1);  // down, up, ...: up last
+    flood.push_back(receiver->connectionNotification(0));
+  }
+  std::size_t mostWaiting = 0;
+  for (std::size_t sent = 0; sent < flood.size(); sent += kBurst) {
+    const std::size_t readBefore = reads->count;
+    receiverLink->send(std::vector<sim::Bytes>(flood.begin() + static_cast<long>(sent),
+                                               flood.begin() + static_cast<long>(sent + kBurst)));
+    ASSERT_TRUE(vurov::manager_testing::eventually([&] { return reads->count >= readBefore + kBurst; })) << sent;
+    mostWaiting = std::max(mostWaiting, mainLoop.pendingPerforms());
+  }
+  reads->unsubscribe(bus->hardware_device());
+  // Beside the one delivery only the device's own reports wait, a few of them.
+  EXPECT_LT(mostWaiting, kChanges / 100) << "the link changes waited for the main loop as jobs of their own";
+
+  auto mouse = listedDevice<vurov::Device>(0x4082);
+  ASSERT_TRUE(mouse);
+  ASSERT_TRUE(runMainUntil([&] {
+    return manager->connectionChangesWaiting() == 0 && manager->deviceObjects().size() == 1 &&
+           manager->deviceObjects().front()->isConnected() && countOf("0x4082 setup") > setUpsBefore;
+  }));
+  EXPECT_TRUE(mouse->connected());
+  EXPECT_LT(countOf("0x4082 onDisconnected"), kChanges / 100);
+  EXPECT_EQ(services->callsStartingWith("removeDevice"), std::vector<std::string>{});
+  ASSERT_FALSE(services->callsStartingWith("connected").empty());
+  EXPECT_EQ(services->calls.back().rfind("disconnected", 0), std::string::npos) << services->calls.back();
+  auto root = library_device::feature<vurov::IFeature0000Root>(mouse);
+  ASSERT_TRUE(root);
+  vurov::Byte protocol = 0, targetSw = 0;
+  EXPECT_TRUE(root->GetProtocolVersion(0, &protocol, &targetSw, nullptr));
 }
 
 }  // namespace
