@@ -282,6 +282,11 @@ class Device : public IDevice,
   // The device reported that it connected again: its link went down in between, which
   // ends a quarantine as a disconnection does; onUnresponsiveTimeout tells the end.
   void end_quarantine_at_reconnect();
+  // The settings check of the latest reported connection, which tells onConnect(settings):
+  // one at a time; a check that ends after a newer connection tells nothing, and the
+  // newer one's check follows it while the device is still reported connected. A link
+  // that flaps so costs one check at a time, not one a connection. On the job queue.
+  void check_settings_of_connection();
 
   std::weak_ptr<IDeviceManager> m_manager;
   std::shared_ptr<DeviceHardwareLink> m_link;
@@ -303,6 +308,9 @@ class Device : public IDevice,
   bool m_connecting_started = false;
   std::atomic<bool> m_connected{false};
   std::atomic<uint32_t> m_connection_state{kNotReported};
+  // The reported connections so far, and whether a settings check runs (job queue only).
+  uint64_t m_reported_connections = 0;
+  bool m_settings_check_running = false;
   std::atomic<bool> m_command_monitor_subscribed{false};
 
   std::mutex m_configured_mutex;

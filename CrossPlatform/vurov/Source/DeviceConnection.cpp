@@ -5,6 +5,7 @@
 //
 //   Idle --first connected_async / Connect subscriber / write--> Connecting
 //   Connecting, Disconnected --hw connect (active, not diverted)--> Connected: onConnect, onConnect(settings)
+//     (with the settings check: one at a time, telling only the latest connection's settings)
 //   Connected --hw connect--> Connected: firmware-check timer (1000 ms)
 //   any --hw connect while inactive--> unchanged: deactivation timer (5000 ms) if configured
 //   any --hw connect while diverted--> unchanged: reset_to_oob
@@ -156,34 +157,12 @@ void Device::onConnect(std::shared_ptr<IHardwareDevice> hwdev) {
     return;
   }
   m_connection_state = kReportedConnected;
+  ++m_reported_connections;
   VUROV_TRACE(kTag, 2, "-api- pid=0x%x producing onConnect", pid());
   produce_connect([](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) { subscriber->onConnect(device); },
                   "Device::Connect::onConnect");
   if (m_reset_policy2) {
-    auto check = settings_retained();
-    check.on(job_queue());
-    check
-        .then(
-            [this](future<void> outcome) {
-              auto keep = shared_from_this();
-              bool retained = true;
-              try {
-                outcome.get();
-              } catch (const VurovExceptionNotConnected&) {
-                return;
-              } catch (...) {
-                retained = false;
-              }
-              VUROV_TRACE(kTag, 2, "-api- Device::onConnect rp2 pid=0x%x producing onConnect settings=%s", pid(),
-                          retained ? "true" : "false");
-              produce_connect(
-                  [retained](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) {
-                    subscriber->onConnect(device, retained);
-                  },
-                  "Device::Connect::onConnect");
-            },
-            "use settings_retained result to produce onConnect(bool) events")
-        .ignore();
+    check_settings_of_connection();
     return;
   }
   m_core->check.request();
@@ -191,6 +170,51 @@ void Device::onConnect(std::shared_ptr<IHardwareDevice> hwdev) {
   produce_connect(
       [](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) { subscriber->onConnect(device, false); },
       "Device::Connect::onConnect");
+}
+
+void Device::check_settings_of_connection() {
+  if (m_settings_check_running) {
+    VUROV_TRACE(kTag, 2, "pid=0x%x settings check under way: the latest connection's follows it", pid());
+    return;
+  }
+  m_settings_check_running = true;
+  const uint64_t connection = m_reported_connections;
+  future<void> check;
+  try {
+    check = settings_retained();
+  } catch (...) {
+    m_settings_check_running = false;
+    throw;
+  }
+  check.on(job_queue());
+  check
+      .then(
+          [this, connection](future<void> outcome) {
+            auto keep = shared_from_this();
+            m_settings_check_running = false;
+            bool retained = true;
+            bool cut_off = false;
+            try {
+              outcome.get();
+            } catch (const VurovExceptionNotConnected&) {
+              cut_off = true;
+            } catch (...) {
+              retained = false;
+            }
+            if (connection != m_reported_connections) {
+              // The device connected again meanwhile: what this check found is of a link gone since.
+              if (m_connection_state == kReportedConnected) check_settings_of_connection();
+              return;
+            }
+            if (cut_off) return;
+            VUROV_TRACE(kTag, 2, "-api- Device::onConnect rp2 pid=0x%x producing onConnect settings=%s", pid(),
+                        retained ? "true" : "false");
+            produce_connect([retained](IIDevice::Connect* subscriber,
+                                       std::shared_ptr<IDevice> device) { subscriber->onConnect(device, retained); },
+                            "Device::Connect::onConnect");
+          },
+          "use settings_retained result to produce onConnect(bool) events")
+      .ignore();
 }
 
 void Device::confirm_configuration() {

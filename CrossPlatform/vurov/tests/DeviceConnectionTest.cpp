@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -92,6 +93,26 @@ TEST_F(DeviceConnectionTest, WithResetPolicy2AnUnconfiguredDeviceIsReportedWithS
   EXPECT_EQ(events(), (Events{"connect", "connect(lost)"}));
   // The check's empty request wrote nothing.
   EXPECT_TRUE(rig_->hardware->writes().empty());
+}
+
+// A link that flaps faster than the settings checks end: each connection is reported,
+// but one check runs at a time and only the latest connection's settings are told.
+TEST_F(DeviceConnectionTest, AFlappingLinkTellsOnlyItsLatestConnectionsSettings) {
+  make();
+  constexpr int kFlaps = 200;
+  for (int i = 0; i < kFlaps; ++i) {
+    rig_->hardware->disconnect();
+    rig_->hardware->connect();
+  }
+  ASSERT_TRUE(rig_->settleUntil([&] {
+    const Events e = events();
+    return std::count(e.begin(), e.end(), "connect") == kFlaps && e.back() == "connect(lost)";
+  }));
+  rig_->settle();
+  const Events e = events();
+  EXPECT_EQ(std::count(e.begin(), e.end(), "disconnect"), kFlaps);
+  EXPECT_LT(std::count(e.begin(), e.end(), "connect(lost)"), kFlaps / 10);
+  EXPECT_EQ(e.back(), "connect(lost)");
 }
 
 TEST_F(DeviceConnectionTest, ConnectWhileInactive) {
