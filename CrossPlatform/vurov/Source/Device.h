@@ -97,6 +97,8 @@ class Device : public IDevice,
   bool start_connecting();
   bool start_reading();
   void abandon();
+  // The hardware device's link changes, on the thread that publishes them: recorded, and
+  // carried out on the job queue coalesced (see m_link_changes).
   void onConnect(std::shared_ptr<IHardwareDevice> hwdev) override;
   void onDisconnect(std::shared_ptr<IHardwareDevice> hwdev) override;
   void onAccessDenied() override;
@@ -282,6 +284,14 @@ class Device : public IDevice,
   // The device reported that it connected again: its link went down in between, which
   // ends a quarantine as a disconnection does; onUnresponsiveTimeout tells the end.
   void end_quarantine_at_reconnect();
+  // A connection and a disconnection carried out (job queue): the hardware's (`hwdev` set
+  // for a connection it reported), or the object's own after a wake, a diversion's end or
+  // the library's active state.
+  void connect_now(std::shared_ptr<IHardwareDevice> hwdev);
+  void disconnect_now();
+  // Job queue: the link changes recorded since the last delivery, as their latest state.
+  void queue_link_delivery();
+  void deliver_link_changes();
   // The settings check of the latest reported connection, which tells onConnect(settings):
   // one at a time; a check that ends after a newer connection tells nothing, and the
   // newer one's check follows it while the device is still reported connected. A link
@@ -308,6 +318,19 @@ class Device : public IDevice,
   bool m_connecting_started = false;
   std::atomic<bool> m_connected{false};
   std::atomic<uint32_t> m_connection_state{kNotReported};
+  // The hardware's link changes on their way to the job queue, coalesced: only what they
+  // amount to since the last delivery (the latest state, whether a disconnection came
+  // among them, the hardware device of the latest connection), one delivery at a time. A
+  // link that flaps at any rate so costs one job at a time.
+  struct LinkChanges {
+    std::mutex mutex;
+    bool delivery_waiting = false;
+    bool changed = false;
+    bool connected = false;
+    bool disconnected_meanwhile = false;
+    std::shared_ptr<IHardwareDevice> hwdev;
+  };
+  LinkChanges m_link_changes;
   // The reported connections so far, and whether a settings check runs (job queue only).
   uint64_t m_reported_connections = 0;
   bool m_settings_check_running = false;

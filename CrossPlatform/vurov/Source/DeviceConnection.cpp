@@ -17,6 +17,10 @@
 //   Connected --quarantine over--> unchanged: onUnresponsiveTimeout
 //   any --hw connect or reported reconnect (0x1D4B) while quarantined--> quarantine over: onUnresponsiveTimeout
 //   any --wake (confirm_configuration), started and hw connected--> as a hardware connect
+//
+// The hardware's connects and disconnects reach the job queue coalesced: one delivery at a
+// time carries what they amount to (a disconnection among them first, then the latest
+// state), so a link that flaps at any rate costs one job at a time.
 
 #include <chrono>
 
@@ -63,7 +67,7 @@ bool Device::start_connecting() {
     m_mouse_diverted = m_uc_observer.is_mouse_diverted();
   }
   VUROV_TRACE(kTag, 2, "%p subscribing to Connect events", static_cast<void*>(this));
-  Subscriber<IIHardwareDevice::Connect>::subscribe(m_link->hwdev(), job_queue());
+  Subscriber<IIHardwareDevice::Connect>::subscribe(m_link->hwdev(), immediate_executor());
   m_link->follow_fast_disconnect();
   if (m_link->hwdev()->connected()) {
     start_reading();
@@ -90,7 +94,7 @@ void Device::on_diversion_changed() {
     m_link->engine().set_universal_connect_active(false);
     if (was_diverted) {
       VUROV_TRACE(kTag, 2, "Universal access ended %x", pid());
-      if (m_link->hwdev()->connected()) onConnect(nullptr);
+      if (m_link->hwdev()->connected()) connect_now(nullptr);
     }
     return;
   }
@@ -105,7 +109,7 @@ void Device::on_diversion_changed() {
   if (!keyboard_was_diverted) {
     VUROV_TRACE(kTag, 2, "Universal access started %x", pid());
     if (m_link->hwdev()->connected()) {
-      onDisconnect(nullptr);
+      disconnect_now();
       reset_to_oob();
     }
   }
@@ -124,6 +128,56 @@ void Device::end_quarantine_at_reconnect() {
 }
 
 void Device::onConnect(std::shared_ptr<IHardwareDevice> hwdev) {
+  bool deliver = false;
+  {
+    std::lock_guard lock(m_link_changes.mutex);
+    m_link_changes.changed = true;
+    m_link_changes.connected = true;
+    m_link_changes.hwdev = std::move(hwdev);
+    deliver = !std::exchange(m_link_changes.delivery_waiting, true);
+  }
+  if (deliver) queue_link_delivery();
+}
+
+void Device::onDisconnect(std::shared_ptr<IHardwareDevice>) {
+  bool deliver = false;
+  {
+    std::lock_guard lock(m_link_changes.mutex);
+    m_link_changes.changed = true;
+    m_link_changes.connected = false;
+    m_link_changes.disconnected_meanwhile = true;
+    m_link_changes.hwdev.reset();
+    deliver = !std::exchange(m_link_changes.delivery_waiting, true);
+  }
+  if (deliver) queue_link_delivery();
+}
+
+void Device::queue_link_delivery() {
+  try {
+    job_queue().run_impl([this] { deliver_link_changes(); }, "Device link changes").ignore();
+  } catch (const std::exception&) {
+    // the device or its job queue is going away
+  }
+}
+
+void Device::deliver_link_changes() {
+  bool changed = false, connected = false, disconnected = false;
+  std::shared_ptr<IHardwareDevice> hwdev;
+  {
+    std::lock_guard lock(m_link_changes.mutex);
+    m_link_changes.delivery_waiting = false;
+    changed = std::exchange(m_link_changes.changed, false);
+    connected = m_link_changes.connected;
+    disconnected = std::exchange(m_link_changes.disconnected_meanwhile, false);
+    hwdev = std::move(m_link_changes.hwdev);
+  }
+  if (!changed) return;
+  // A connection after a disconnection: the disconnection is carried out first.
+  if (disconnected) disconnect_now();
+  if (connected) connect_now(std::move(hwdev));
+}
+
+void Device::connect_now(std::shared_ptr<IHardwareDevice> hwdev) {
   auto self = shared_from_this();
   VUROV_TRACE(kTag, 2, "-connect- pid=%x begin...", pid());
   // A connection the hardware reports (not a wake or the end of a diversion) while the
@@ -224,11 +278,11 @@ void Device::confirm_configuration() {
     std::lock_guard lock(m_connecting_mutex);
     started = m_connecting_started;
   }
-  if (started && m_link->hwdev()->connected()) onConnect(nullptr);
+  if (started && m_link->hwdev()->connected()) connect_now(nullptr);
   VUROV_TRACE(kTag, 2, "Device::confirm_configuration(pid = 0x%x) ...end", pid());
 }
 
-void Device::onDisconnect(std::shared_ptr<IHardwareDevice>) {
+void Device::disconnect_now() {
   VUROV_TRACE(kTag, 2, "Device::onDisconnect enter, pid = 0x%x", pid());
   stop_timer(kDeactivateTimer);
   stop_timer(kFwcheckTimer);
@@ -288,10 +342,10 @@ void Device::onActiveChanged(bool active) {
   if (active) {
     VUROV_TRACE(kTag, 2, "Going active while device %x is connected", pid());
     stop_timer(kDeactivateTimer);
-    onConnect(nullptr);
+    connect_now(nullptr);
   } else {
     VUROV_TRACE(kTag, 2, "Going inactive while device %x is connected", pid());
-    onDisconnect(nullptr);
+    disconnect_now();
     if (configured()) start_timer(kDeactivateTimer, kDeactivateDelayMs, false);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -95,24 +96,46 @@ TEST_F(DeviceConnectionTest, WithResetPolicy2AnUnconfiguredDeviceIsReportedWithS
   EXPECT_TRUE(rig_->hardware->writes().empty());
 }
 
-// A link that flaps faster than the settings checks end: each connection is reported,
-// but one check runs at a time and only the latest connection's settings are told.
+// A link that flaps faster than the settings checks end: one check runs at a time and
+// only the latest connection's settings are told.
 TEST_F(DeviceConnectionTest, AFlappingLinkTellsOnlyItsLatestConnectionsSettings) {
   make();
   constexpr int kFlaps = 200;
   for (int i = 0; i < kFlaps; ++i) {
     rig_->hardware->disconnect();
     rig_->hardware->connect();
+    rig_->hardware->settle();  // each change reaches the device object
   }
   ASSERT_TRUE(rig_->settleUntil([&] {
     const Events e = events();
-    return std::count(e.begin(), e.end(), "connect") == kFlaps && e.back() == "connect(lost)";
+    return !e.empty() && e.back() == "connect(lost)";
   }));
   rig_->settle();
   const Events e = events();
-  EXPECT_EQ(std::count(e.begin(), e.end(), "disconnect"), kFlaps);
+  EXPECT_GE(std::count(e.begin(), e.end(), "connect"), 1);
   EXPECT_LT(std::count(e.begin(), e.end(), "connect(lost)"), kFlaps / 10);
   EXPECT_EQ(e.back(), "connect(lost)");
+}
+
+// The hardware's link changes reach the device object coalesced: those that come while
+// it is busy cost one delivery, which carries out the disconnection among them and then
+// the latest state.
+TEST_F(DeviceConnectionTest, LinkChangesWhileTheObjectIsBusyEndInTheLatestState) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  ASSERT_EQ(events(), (Events{"connect", "connect(lost)"}));
+  std::promise<void> release;
+  device().internal_job_queue().run_job(job([held = release.get_future().share()] { held.wait(); },
+                                            job::invoker::create(), "the test keeps the device busy"));
+  for (int i = 0; i < 1000; ++i) {
+    rig_->hardware->disconnect();
+    rig_->hardware->connect();
+  }
+  rig_->hardware->settle();  // every change has reached the device object
+  release.set_value();
+  rig_->settle();
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)", "disconnect", "connect", "connect(lost)"}));
+  EXPECT_EQ(device().connection_state(), Device::kReportedConnected);
 }
 
 TEST_F(DeviceConnectionTest, ConnectWhileInactive) {

@@ -729,12 +729,12 @@ struct ReceiverReads : vurov::Subscriber<vurov::IIHardwareDevice::Read> {
   void onRead(std::vector<vurov::Byte>, std::uint32_t, std::uint32_t) override { ++count; }
 };
 
-// The receiver tells the mouse's link down and up again 20,000 times as fast as the host
+// The receiver tells the mouse's link down and up again 40,000 times as fast as the host
 // reads, while the main loop is busy elsewhere: the changes wait for the loop as one
 // delivery, not a job each (a few of the device's reports wait beside it), and once it turns the object hears far fewer changes than the
 // flood made, ends connected and set up again, and the mouse answers.
 TEST_F(DeviceManagerScenario, AFloodOfLinkChangesWaitsAsOneDeliveryAndEndsInTheLatestState) {
-  constexpr std::size_t kChanges = 20000;
+  constexpr std::size_t kChanges = 40000;
   constexpr std::size_t kBurst = 100;  // what the report socket holds
   auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
   receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
@@ -763,8 +763,9 @@ TEST_F(DeviceManagerScenario, AFloodOfLinkChangesWaitsAsOneDeliveryAndEndsInTheL
     mostWaiting = std::max(mostWaiting, mainLoop.pendingPerforms());
   }
   reads->unsubscribe(bus->hardware_device());
-  // Beside the one delivery only the device's own reports wait, a few of them.
-  EXPECT_LT(mostWaiting, kChanges / 100) << "the link changes waited for the main loop as jobs of their own";
+  // Beside the one delivery only the device's own reports wait: the answers to the checks
+  // the library makes of its latest connection, a few hundred at the most.
+  EXPECT_LT(mostWaiting, kChanges / 20) << "the link changes waited for the main loop as jobs of their own";
 
   auto mouse = listedDevice<vurov::Device>(0x4082);
   ASSERT_TRUE(mouse);
@@ -773,7 +774,7 @@ TEST_F(DeviceManagerScenario, AFloodOfLinkChangesWaitsAsOneDeliveryAndEndsInTheL
            manager->deviceObjects().front()->isConnected() && countOf("0x4082 setup") > setUpsBefore;
   }));
   EXPECT_TRUE(mouse->connected());
-  EXPECT_LT(countOf("0x4082 onDisconnected"), kChanges / 100);
+  EXPECT_LT(countOf("0x4082 onDisconnected"), kChanges / 1000);
   EXPECT_EQ(services->callsStartingWith("removeDevice"), std::vector<std::string>{});
   ASSERT_FALSE(services->callsStartingWith("connected").empty());
   EXPECT_EQ(services->calls.back().rfind("disconnected", 0), std::string::npos) << services->calls.back();
