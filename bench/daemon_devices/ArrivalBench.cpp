@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
+#include "SetupCounter.h"
 #include "SimulatedAgent.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
@@ -21,30 +22,8 @@
 namespace {
 
 using bench_devices::SimulatedAgent;
-
-std::atomic<int> gSetups{0};
-
-// Counts the setup rounds of every device object.
-class SetupCounter : public QBFeatureImplementationProtocol {
- public:
-  static constexpr int kFeatureID = 0x7E02;
-  explicit SetupCounter(QBDravikDevice&) {}
-  static bool isFeatureSupportedForDravikDevice(QBDravikDevice&) { return true; }
-  int featureID() const override { return kFeatureID; }
-  const char* className() const override { return "SetupCounter"; }
-  void onDeviceRemoved() override {}
-  void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override {}
-  void postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override { ++gSetups; }
-  void onConnected(bool) override {}
-  void onDisconnected() override {}
-  std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override { return std::nullopt; }
-};
-
-// The counter's class in the agent's table of classes.
-void countSetups(SimulatedAgent& agent) {
-  agent.featureClasses.registerFeatureImplementationClassForFeature(
-      QBFeatureImplementationClass::of<SetupCounter>("SetupCounter"), SetupCounter::kFeatureID);
-}
+using bench_devices::countSetups;
+using bench_devices::gSetups;
 
 // A device with the firmware information and wireless status features only.
 std::shared_ptr<sim::VextorDevice> plainDevice() {
