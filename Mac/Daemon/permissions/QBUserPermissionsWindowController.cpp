@@ -16,6 +16,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/permissions/WholeWordLabel.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/ipc/NotificationCenter.h"
@@ -380,11 +381,10 @@ QWidget* QBUserPermissionsWindowController::window() {
   cyan.setColor(QPalette::WindowText, kBrandCyan);
   messageText_->setPalette(cyan);
   messageText_->setWordWrap(true);
-  informativeText_ = new QLabel(window_.get());
+  // The explanation ends with the command to type: its lines end at spaces only.
+  informativeText_ = new WholeWordLabel(window_.get());
   informativeText_->setObjectName("informativeText");
   informativeText_->setFont(QFont(QStringLiteral("CorvText"), 14));
-  informativeText_->setTextFormat(Qt::PlainText);
-  informativeText_->setWordWrap(true);
   imageView_ = new QLabel(window_.get());
   imageView_->setObjectName("imageView");
   linkText_ = new QLabel(window_.get());

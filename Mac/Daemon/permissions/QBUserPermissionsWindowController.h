@@ -38,6 +38,8 @@ class NotificationCenter;
 
 namespace agent {
 
+class WholeWordLabel;
+
 class QBUserPermissionsWindowController {
  public:
   // What the window shows (`prompt`).
@@ -152,7 +154,7 @@ class QBUserPermissionsWindowController {
 
   QWidget* window();  // loaded on first use
   QLabel* messageText() { return window(), messageText_; }
-  QLabel* informativeText() { return window(), informativeText_; }
+  WholeWordLabel* informativeText() { return window(), informativeText_; }
   QLabel* imageView() { return window(), imageView_; }
   QLabel* linkText() { return window(), linkText_; }
   QCheckBox* dontAskButton() { return window(), dontAskButton_; }
@@ -204,7 +206,7 @@ class QBUserPermissionsWindowController {
 
   std::unique_ptr<QWidget> window_;
   QLabel* messageText_ = nullptr;
-  QLabel* informativeText_ = nullptr;
+  WholeWordLabel* informativeText_ = nullptr;
   QLabel* imageView_ = nullptr;
   QLabel* linkText_ = nullptr;
   QCheckBox* dontAskButton_ = nullptr;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Mac/Daemon/permissions/WholeWordLabel.h"
 #include "Mac/Daemon/permissions/tests/PermissionsRig.h"
 #include "generated/CorvTreePaths.h"
 
@@ -440,6 +441,19 @@ bool hasJapanese(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF; });
 }
 
+// Each prompt, and how the window is made to show it.
+struct PromptShow {
+  const char* name;
+  int prompt;
+  void (Controller::*show)();
+};
+const PromptShow kPromptShows[] = {
+    {"accessibility", Controller::kPromptAccessibility, &Controller::showAccessibilityPrompt},
+    {"input monitoring", Controller::kPromptInputMonitoring, &Controller::showInputMonitoringPrompt},
+    {"driver extension", Controller::kPromptDriverExtension, &Controller::showDEXTActivationPrompt},
+    {"login items", Controller::kPromptLoginItems, &Controller::showLoginItemsPrompt},
+};
+
 // The texts a prompt shows, by the widget that shows them.
 std::vector<std::pair<QWidget*, QString>> shownTexts(Controller& controller) {
   return {
@@ -456,12 +470,6 @@ std::vector<std::pair<QWidget*, QString>> shownTexts(Controller& controller) {
 // Japanese session the Japanese table's (the commands it names as they are typed), in an
 // English one the English table's, which are the prompts' own.
 TEST(UserPermissionsWindow, EveryPromptShowsTheTextsOfTheSessionsLanguage) {
-  const std::vector<std::pair<const char*, void (Controller::*)()>> prompts{
-      {"accessibility", &Controller::showAccessibilityPrompt},
-      {"input monitoring", &Controller::showInputMonitoringPrompt},
-      {"driver extension", &Controller::showDEXTActivationPrompt},
-      {"login items", &Controller::showLoginItemsPrompt},
-  };
   PermissionsRig untranslated;
   Controller& own = untranslated.make();
   PermissionsRig english;
@@ -471,8 +479,9 @@ TEST(UserPermissionsWindow, EveryPromptShowsTheTextsOfTheSessionsLanguage) {
   japanese.localized = testing::shippedTexts("ja_JP");
   Controller& inJapanese = japanese.make();
   const std::regex command(R"((sudo |systemctl )[^\n]*)");
-  for (const auto& [prompt, show] : prompts) {
-    SCOPED_TRACE(prompt);
+  for (const PromptShow& prompt : kPromptShows) {
+    SCOPED_TRACE(prompt.name);
+    const auto show = prompt.show;
     (own.*show)();
     (inEnglish.*show)();
     (inJapanese.*show)();
@@ -490,6 +499,63 @@ TEST(UserPermissionsWindow, EveryPromptShowsTheTextsOfTheSessionsLanguage) {
     for (auto typed = std::sregex_iterator(ownText.begin(), ownText.end(), command); typed != std::sregex_iterator();
          ++typed)
       EXPECT_NE(japaneseText.find(typed->str()), std::string::npos) << typed->str();
+  }
+}
+
+// Where `text` has a word written with spaces around it: each run of printable ASCII
+// characters other than the space, as [first, end) offsets.
+std::vector<std::pair<qsizetype, qsizetype>> spacedWords(const QString& text) {
+  const auto inWord = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; };
+  std::vector<std::pair<qsizetype, qsizetype>> words;
+  for (qsizetype at = 0; at < text.size();) {
+    if (!inWord(text[at])) {
+      ++at;
+      continue;
+    }
+    const qsizetype first = at;
+    while (at < text.size() && inWord(text[at])) ++at;
+    words.emplace_back(first, at);
+  }
+  return words;
+}
+
+// Each prompt's explanation ends with the command the person types, and names paths: at
+// every width its label may be given (every fourth pixel from none to twice the window's),
+// no line the label draws ends inside a word of the command ("--reload") or a path
+// ("/dev/uinput"), nor inside any other word written with spaces around it, and its lines
+// joined give the text as set, in English and in Japanese.
+TEST(UserPermissionsWindow, TheExplanationsLinesEndOnlyBetweenTheWordsOfItsCommands) {
+  for (const char* locale : {"en_US", "ja_JP"}) {
+    PermissionsRig rig;
+    if (std::string(locale) != "en_US") rig.localized = testing::shippedTexts(locale);
+    Controller& controller = rig.make();
+    for (const PromptShow& prompt : kPromptShows) {
+      SCOPED_TRACE(std::string(locale) + ", " + prompt.name);
+      (controller.*prompt.show)();
+      const WholeWordLabel& label = *controller.informativeText();
+      const QString text = label.text();
+      const QString command = QString::fromStdString(Controller::commandToType(prompt.prompt));
+      if (!command.isEmpty()) {
+        EXPECT_TRUE(text.contains(command)) << "no command in: " << text.toStdString();
+      }
+      const auto words = spacedWords(text);
+      ASSERT_FALSE(words.empty());
+      for (int width = 0; width <= 2 * Controller::kContentWidth; width += 4) {
+        const QStringList lines = label.linesAt(width);
+        ASSERT_EQ(lines.join(QString()), text) << "at width " << width;
+        qsizetype end = 0;
+        for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
+          end += lines[line].size();
+          for (const auto& [first, wordEnd] : words)
+            if (first < end && end < wordEnd) {
+              ADD_FAILURE() << "at width " << width << " a line ends inside \""
+                            << text.mid(first, wordEnd - first).toStdString() << "\": \"" << lines[line].toStdString()
+                            << "\" / \"" << lines[line + 1].toStdString() << "\"";
+              return;
+            }
+        }
+      }
+    }
   }
 }
 
