@@ -4,7 +4,6 @@
 // agent found ended by a signal the test did not send it (a crash) fails the running test.
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,13 +12,11 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -33,6 +30,7 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/Patience.h"
+#include "testing/SentSignals.h"
 #include "testing/TiedChild.h"
 
 extern char** environ;
@@ -171,25 +169,18 @@ class AgentProcess {
   }
   // Kills the agent where it still runs; one that ended by another signal than this
   // SIGKILL, and not one the test sent, fails the test.
-  ~AgentProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return;
-    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) expectNoUnsentSignal(status);
-  }
+  ~AgentProcess() { signals_.killAndCheck(pid_); }
+  AgentProcess(const AgentProcess&) = delete;
+  AgentProcess& operator=(const AgentProcess&) = delete;
   // Sends the signal; the agent may end by it.
-  void signal(int number) {
-    sent_.insert(number);
-    ::kill(pid_, number);
-  }
+  void signal(int number) { signals_.send(pid_, number); }
   pid_t pid() const { return pid_; }
   // Whether the agent still runs; one found ended is reaped (and checked as wait() does).
   bool running() {
     if (pid_ <= 0) return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    expectNoUnsentSignal(status);
+    signals_.expectNoOther(pid_, status);
     pid_ = -1;
     return false;
   }
@@ -198,7 +189,7 @@ class AgentProcess {
     for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        expectNoUnsentSignal(status);
+        signals_.expectNoOther(pid_, status);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
@@ -233,18 +224,9 @@ class AgentProcess {
   }
 
  private:
-  // A failure of the running test when `status` says the agent died by a signal nobody
-  // sent it through signal().
-  void expectNoUnsentSignal(int status) const {
-    if (!WIFSIGNALED(status) || sent_.count(WTERMSIG(status))) return;
-    ADD_FAILURE() << "the agent (process " << pid_ << ") died by signal " << WTERMSIG(status) << " ("
-                  << ::strsignal(WTERMSIG(status)) << "), which the test did not send; the end of its log:\n"
-                  << corv::testing::tailOf(log());
-  }
-
   std::filesystem::path log_;
   pid_t pid_ = -1;
-  std::set<int> sent_;
+  corv::testing::SentSignals signals_{"the agent", [this] { return log(); }};
 };
 
 // The buses an agent process runs on: a private session bus, and a private system bus with
