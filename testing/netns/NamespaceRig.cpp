@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "testing/netns/OwnNamespaces.h"
 #include "testing/Patience.h"
@@ -51,7 +52,14 @@ RigProcess::RigProcess(pid_t pid, int input, int output) : pid_(pid), input_(inp
 RigProcess::~RigProcess() {
   if (input_ >= 0) ::close(input_);
   ::close(output_);
-  KillAndReap(pid_);
+  if (signals_)
+    signals_->killAndCheck(pid_);
+  else
+    KillAndReap(pid_);
+}
+
+void RigProcess::FailOnSignals(std::string name, std::function<std::string()> log) {
+  signals_.emplace(std::move(name), std::move(log));
 }
 
 void RigProcess::WriteLine(const std::string& line) {
@@ -140,6 +148,7 @@ int RigProcess::Finish() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  if (signals_) signals_->expectNoOther(pid_, status);
   pid_ = -1;
   return status;
 }

@@ -14,11 +14,14 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "testing/Patience.h"
+#include "testing/SentSignals.h"
 
 namespace corv::testing {
 
@@ -46,11 +49,18 @@ class RigProcess {
   size_t CountLines(const std::string& text) const;
   // Closes its input and waits for it to end; its exit status.
   int Finish();
+  // From now on the process found ended by a signal (a crash: a program the rig did not
+  // kill) fails the running test, as it finishes or goes; `name` names it in the failure,
+  // `log` gives the log whose end the failure shows. For a program whose crash must not go
+  // unnoticed (the agent).
+  void FailOnSignals(std::string name, std::function<std::string()> log);
 
  private:
   pid_t pid_;
   int input_;
   int output_;
+  // Set by FailOnSignals().
+  std::optional<SentSignals> signals_;
   std::string pending_;
   std::vector<std::string> lines_;
 };
