@@ -108,6 +108,8 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
                            "DBUS_SYSTEM_BUS_ADDRESS=" + system->address(), "XDG_SESSION_ID=c1", "CORV_LOG_LEVEL=3",
                            "CORV_SIM_HID_DIR=" + devices.string(), "/bin/sh", "-c", "exec \"$0\" >>\"$1\" 2>&1",
                            CORV_AGENT_BINARY, logFile().string()});
+    // A crash of the agent fails the test.
+    if (agent) agent->FailOnSignals("the agent", [this] { return log(); });
   }
   // The plug-in, started once the agent's server takes connections; it says its process
   // id first (the shell's, which the interpreter keeps).

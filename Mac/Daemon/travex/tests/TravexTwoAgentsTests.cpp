@@ -8,9 +8,13 @@
 // its facing edge; with clipboard sharing on, what an application owns on A's clipboard is
 // then pasted on B.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 
 #include <algorithm>
@@ -256,6 +260,28 @@ TEST_F(TravexTwoAgentsTest, ADisplayGoneEndsOnlyItsUsersAndTheAgentGoesOn) {
   EXPECT_TRUE(sendMouseTo(1)) << a->log() << b->log();
   EXPECT_TRUE(sendMouseTo(0)) << a->log() << b->log();
   EXPECT_EQ(configuredHosts(a->settings(unitId)), both) << a->log();
+}
+
+// A computer's agent that dies by a signal nobody sent it (a crash) fails the running test
+// as the computer goes, naming it and showing its log. The agent is the process that holds
+// its name on the computer's session bus.
+TEST_F(TravexTwoAgentsTest, TheRigFailsTheTestOfAComputerWhoseAgentDiedByASignal) {
+  std::uint32_t agentPid = 0;
+  {
+    auto caller = sdbus::createSessionBusConnectionWithAddress(b->buses.session.address());
+    sdbus::createProxy(*caller, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("GetConnectionUnixProcessID")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(std::string(ipc::DaemonAccessClient::kBusName))
+        .storeResultsTo(agentPid);
+  }
+  ASSERT_GT(agentPid, 0u);
+  ::kill(static_cast<pid_t>(agentPid), SIGABRT);
+  // Until it has ended, left for the rig to reap.
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, agentPid, &ended, WEXITED | WNOWAIT), 0);
+  EXPECT_NONFATAL_FAILURE(
+      b.reset(), "B's agent (process " + std::to_string(agentPid) + ") died by signal " + std::to_string(SIGABRT));
 }
 
 }  // namespace

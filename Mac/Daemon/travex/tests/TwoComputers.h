@@ -8,7 +8,8 @@
 //
 // Needs root for the namespaces, Xvfb and python3-dbusmock for logind (a test skips without).
 // The buses and displays are reached by their socket files: abstract sockets are per network
-// namespace. CORV_AGENT_BINARY names the agent.
+// namespace. CORV_AGENT_BINARY names the agent. An agent found ended by a signal (a crash)
+// fails the running test.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -91,6 +92,8 @@ class Computer {
                                   "/bin/sh", "-c", "exec \"$0\" >>\"$1\" 2>&1", CORV_AGENT_BINARY,
                                   logFile().string()});
     agent_ = rig.Start(member, argv);
+    // A crash of the agent fails the test.
+    if (agent_) agent_->FailOnSignals(name_ + "'s agent", [this] { return log(); });
   }
   bool started() const { return agent_ != nullptr; }
 
