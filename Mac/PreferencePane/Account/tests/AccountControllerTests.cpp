@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 
 namespace prefpane::testing {
 namespace {
@@ -277,9 +278,9 @@ TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventTellsTheWindowTheUserIsSi
 namespace prefpane::testing {
 namespace {
 
-// The background check's own sign-out: one the agent answered with a failure that says
-// nothing brings a notice that something went wrong, and no sign-in over it; one never
-// answered (no agent to ask) brings none.
+// The background check's own sign-out: one the agent answered with a failure brings the
+// window's own notice that the sign-in could not be removed, with its heading, and no
+// sign-in over it; one never answered (no agent to ask) brings none.
 class BackgroundSignOut : public AccountSheetOfSignedInUser {
  protected:
   // The background check finds the session invalid and signs out: the sign-out's request.
@@ -298,9 +299,10 @@ TEST_F(BackgroundSignOut, AFailureTheAgentAnsweredIsSaid) {
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
   const auto& shown = window->modalQueue().arrayModalViewControllers();
   ASSERT_FALSE(shown.empty()) << "the failure ended without a notice";
-  auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
+  auto* notice = dynamic_cast<GenericModalNotificationWithTitleViewController*>(shown.front().get());
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->notificationText(), paneLocalizedString(sso().resources(), "SOMETHING_WENT_WRONG"));
+  EXPECT_EQ(notice->titleText(), paneLocalizedString(sso().resources(), "SSO_SIGN_OUT_FAILED_TITLE"));
+  EXPECT_EQ(notice->notificationText(), paneLocalizedString(sso().resources(), "SSO_SIGN_OUT_FAILED"));
   EXPECT_NE(notice->notificationText(), paneLocalizedString(sso().resources(), "LOGIN_NEEDED_NOTIF"));
 }
 
