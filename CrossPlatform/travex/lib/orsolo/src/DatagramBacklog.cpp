@@ -4,20 +4,21 @@
 
 namespace corvane::orsolo {
 
-DatagramBacklog::DatagramBacklog(std::string method, Clock clock, size_t maxDatagrams, size_t maxBytes)
-    : method_(std::move(method)), clock_(std::move(clock)), maxDatagrams_(maxDatagrams), maxBytes_(maxBytes) {}
+DatagramBacklog::DatagramBacklog(std::string method, Clock clock, Bounds others, Bounds members)
+    : method_(std::move(method)), clock_(std::move(clock)), shares_{{others, {}, 0}, {members, {}, 0}} {}
 
-DatagramBacklog::Queued DatagramBacklog::Push(net::Datagram datagram) {
+DatagramBacklog::Queued DatagramBacklog::Push(net::Datagram datagram, From from) {
   const size_t size = datagram.bytes.GetDataAvailableForReading();
   std::lock_guard lock(mutex_);
-  Queued queued = waiting_.empty() ? Queued::kFirst : Queued::kBehindOthers;
-  if (waiting_.size() >= maxDatagrams_ || bytes_ + size > maxBytes_) {
+  Queued queued = WaitingCountLocked() == 0 ? Queued::kFirst : Queued::kBehindOthers;
+  Share& share = shares_[static_cast<size_t>(from)];
+  if (share.waiting.size() >= share.bounds.datagrams || share.bytes + size > share.bounds.bytes) {
     ++dropped_;
     ++unreported_;
     queued = Queued::kDropped;
   } else {
-    bytes_ += size;
-    waiting_.push_back(std::move(datagram));
+    share.bytes += size;
+    share.waiting.push_back(std::move(datagram));
   }
   if (unreported_ > 0) ReportDropsLocked(clock_());
   return queued;
@@ -25,28 +26,37 @@ DatagramBacklog::Queued DatagramBacklog::Push(net::Datagram datagram) {
 
 std::optional<net::Datagram> DatagramBacklog::Pop() {
   std::lock_guard lock(mutex_);
-  if (waiting_.empty()) return std::nullopt;
-  net::Datagram datagram = std::move(waiting_.front());
-  waiting_.pop_front();
-  bytes_ -= datagram.bytes.GetDataAvailableForReading();
+  if (shares_[turn_].waiting.empty()) turn_ = 1 - turn_;
+  Share& share = shares_[turn_];
+  if (share.waiting.empty()) return std::nullopt;
+  net::Datagram datagram = std::move(share.waiting.front());
+  share.waiting.pop_front();
+  share.bytes -= datagram.bytes.GetDataAvailableForReading();
+  turn_ = 1 - turn_;
   return datagram;
 }
 
 void DatagramBacklog::Clear() {
   std::lock_guard lock(mutex_);
-  std::deque<net::Datagram>().swap(waiting_);
-  bytes_ = 0;
+  for (Share& share : shares_) {
+    std::deque<net::Datagram>().swap(share.waiting);
+    share.bytes = 0;
+  }
 }
 
 size_t DatagramBacklog::GetWaitingCount() const {
   std::lock_guard lock(mutex_);
-  return waiting_.size();
+  return WaitingCountLocked();
 }
 
 size_t DatagramBacklog::GetWaitingBytes() const {
   std::lock_guard lock(mutex_);
-  return bytes_;
+  return WaitingBytesLocked();
 }
+
+size_t DatagramBacklog::WaitingCountLocked() const { return shares_[0].waiting.size() + shares_[1].waiting.size(); }
+
+size_t DatagramBacklog::WaitingBytesLocked() const { return shares_[0].bytes + shares_[1].bytes; }
 
 uint64_t DatagramBacklog::GetDroppedCount() const {
   std::lock_guard lock(mutex_);
@@ -58,7 +68,7 @@ void DatagramBacklog::ReportDropsLocked(int64_t now) {
   ORSOLO_LOG(kWarning,
              "%s discovery dropped %llu datagrams since its last line about them: %zu (%zu bytes) were waiting to be "
              "handled.\n",
-             method_.c_str(), static_cast<unsigned long long>(unreported_), waiting_.size(), bytes_);
+             method_.c_str(), static_cast<unsigned long long>(unreported_), WaitingCountLocked(), WaitingBytesLocked());
   unreported_ = 0;
   lastReport_ = now;
 }

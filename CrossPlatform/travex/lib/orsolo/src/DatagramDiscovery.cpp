@@ -65,9 +65,15 @@ void DatagramDiscovery::Register() {
 
 void DatagramDiscovery::HandleUDPSocketReadMsg(net::Datagram datagram) {
   if (jobQueue_.IsStopping()) return;
+  // The datagrams of the host's peers wait in a share of their own, which a flood from
+  // other addresses cannot fill.
+  const DatagramBacklog::From from =
+      context_.GetConnectionMgr().GetMemberAddresses().Holds(datagram.from.GetAddressText())
+          ? DatagramBacklog::From::kMember
+          : DatagramBacklog::From::kElsewhere;
   // The worker is told when the first datagram comes to an empty backlog: until it finds the
   // backlog empty again, it takes those behind it too.
-  if (backlog_.Push(std::move(datagram)) != DatagramBacklog::Queued::kFirst) return;
+  if (backlog_.Push(std::move(datagram), from) != DatagramBacklog::Queued::kFirst) return;
   try {
     jobQueue_.EnqueueJob([this](const std::atomic<bool>& done) { HandleWaiting(done); });
   } catch (...) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the two datagram discovery methods share: the datagrams they receive wait in a
-// bounded backlog (DatagramBacklog: beyond it they are dropped and counted) and are
-// handled on the method's own worker, one after another. Each registered device in
+// bounded backlog (DatagramBacklog: beyond it they are dropped and counted; those from the
+// addresses the host's peers were met at in a share of their own) and are handled on the
+// method's own worker, one after another. Each registered device in
 // turn tries to open the datagram with its keys; the first that can, and whose id and
 // serial number the packet names, takes it, once (see DatagramReplayGuard): a beacon or
 // ping is remembered for the host's time window from its arrival, whatever time its

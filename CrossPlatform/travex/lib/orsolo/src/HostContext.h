@@ -65,8 +65,8 @@ class HostContext {
   SendingTimes& GetBeaconSendingTimes() { return *beaconSendingTimes_; }
   SendingTimes& GetPingSendingTimes() { return *pingSendingTimes_; }
   // From now on what the host must not forget at a restart (the newest sending times of
-  // beacons and pings, the keys of the hellos seen) is kept in files in `folder`, and what
-  // they hold already is taken in.
+  // beacons and pings, the keys of the hellos seen, where its peers were met) is kept in
+  // files in `folder`, and what they hold already is taken in.
   void KeepStateIn(const std::filesystem::path& folder);
   runloop::RunLoop& GetIoLoop() { return ioLoop_; }
   // Whether the I/O thread has started.

@@ -1,6 +1,7 @@
 // The backlog of datagrams waiting for a discovery method's worker, on a clock the test
-// moves: bounded in number and in bytes, oldest first, and its drops said in one line a
-// minute with their count.
+// moves: bounded in number and in bytes, oldest first, the datagrams of the host's peers in
+// a share of their own that a flood from elsewhere neither fills nor holds up, and its
+// drops said in one line a minute with their count.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,10 @@ namespace corvane::orsolo {
 namespace {
 
 using Queued = DatagramBacklog::Queued;
+using From = DatagramBacklog::From;
 
-net::Datagram Of(size_t size, char fill = 'x') {
-  return {net::Buffer::FromText(std::string(size, fill)), net::SocketAddress::FromText("10.231.0.3", 4000),
+net::Datagram Of(size_t size, char fill = 'x', const char* sender = "10.231.0.3") {
+  return {net::Buffer::FromText(std::string(size, fill)), net::SocketAddress::FromText(sender, 4000),
           net::SocketAddress::FromText("10.231.0.1", 59867)};
 }
 
@@ -46,7 +48,7 @@ TEST_F(DatagramBacklogTest, HoldsABoundedNumberOfDatagramsAndBytesOldestFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DatagramBacklog backlog("Broadcast", [this] { return now; }, c.maxDatagrams, c.maxBytes);
+    DatagramBacklog backlog("Broadcast", [this] { return now; }, {c.maxDatagrams, c.maxBytes});
     std::vector<size_t> kept;
     for (size_t i = 0; i < c.sizes.size(); ++i) {
       EXPECT_EQ(backlog.Push(Of(c.sizes[i], static_cast<char>('a' + i))), c.queued[i]) << i;
@@ -67,8 +69,46 @@ TEST_F(DatagramBacklogTest, HoldsABoundedNumberOfDatagramsAndBytesOldestFirst) {
   }
 }
 
+// A flood from other addresses fills their share; the peer's datagrams still find room in
+// theirs, and the worker takes them in turn with the flood's, not after it. A flood from a
+// peer's address fills only the peer's share.
+TEST_F(DatagramBacklogTest, AFloodFromElsewhereNeitherKeepsOutNorHoldsUpAPeersDatagrams) {
+  const struct {
+    const char* name;
+    From flooding;
+    From other;
+    // What the worker takes: the flood's 'f', the other two 'p' and 'q'.
+    const char* order;
+  } cases[] = {
+      {"flood from elsewhere", From::kElsewhere, From::kMember, "fpfqffffff"},
+      {"flood from a peer's address", From::kMember, From::kElsewhere, "pfqf"},
+  };
+  constexpr DatagramBacklog::Bounds kOthers{8, 8000};
+  constexpr DatagramBacklog::Bounds kMembers{2, 2000};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DatagramBacklog backlog(
+        "Broadcast", [this] { return now; }, kOthers, kMembers);
+    const size_t floodShare = c.flooding == From::kElsewhere ? kOthers.datagrams : kMembers.datagrams;
+    for (size_t i = 0; i < 4 * floodShare; ++i) {
+      EXPECT_EQ(backlog.Push(Of(10, 'f', "10.231.0.9"), c.flooding) == Queued::kDropped, i >= floodShare) << i;
+    }
+    EXPECT_EQ(backlog.GetDroppedCount(), 3 * floodShare);
+    EXPECT_EQ(backlog.Push(Of(10, 'p', "10.231.0.2"), c.other), Queued::kBehindOthers);
+    EXPECT_EQ(backlog.Push(Of(10, 'q', "10.231.0.2"), c.other), Queued::kBehindOthers);
+    EXPECT_EQ(backlog.GetDroppedCount(), 3 * floodShare);
+    EXPECT_EQ(backlog.GetWaitingCount(), floodShare + 2);
+    EXPECT_EQ(backlog.GetWaitingBytes(), 10 * (floodShare + 2));
+    // The shares take turns while both hold some; then the rest of the flood.
+    std::string order;
+    while (auto datagram = backlog.Pop()) order += static_cast<char>(datagram->bytes.Readable()[0]);
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(backlog.GetWaitingBytes(), 0u);
+  }
+}
+
 TEST_F(DatagramBacklogTest, DropsAreSaidInOneLineAMinuteWithTheirCount) {
-  DatagramBacklog backlog("Broadcast", [this] { return now; }, 1, 1000);
+  DatagramBacklog backlog("Broadcast", [this] { return now; }, {1, 1000});
   ASSERT_EQ(backlog.Push(Of(10)), Queued::kFirst);
   // The first drop is said at once.
   EXPECT_EQ(backlog.Push(Of(10)), Queued::kDropped);

@@ -18,6 +18,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
@@ -607,6 +608,81 @@ INSTANTIATE_TEST_SUITE_P(Broadcast, PingReplayTest,
                                            PingReplayCase{"AnHourLater", 3600, false},
                                            PingReplayCase{"AfterARestart", 5, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Holds the discovery worker in the first peer discovered it reports, until let go.
+class HoldingHandler final : public Device::EventHandler {
+ public:
+  void HandleDevicePeerDiscovered(Device&, uint32_t, const std::string&) override {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, corv::testing::patience(), [this] { return held_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+// A paired with B; B restarted with what it kept. While B's worker is held up, a flood from
+// elsewhere fills the backlog far beyond its bound: A's next ping, from the address B met A
+// at before the restart, still waits in a share of its own and is taken once the worker
+// goes on.
+TEST_F(StateFolderTest, APeersPingGetsThroughAFloodFromElsewhereAfterARestart) {
+  b.context->KeepStateIn(folder);
+  b.Listen();
+  auto [deviceA, deviceB] = testing::PairDevices(a, 0, b, 1);
+  ASSERT_TRUE(b.Connections().GetMemberAddresses().Holds(a.address));
+  EXPECT_EQ(corv::testing::permissionBits(folder / MemberAddresses::kFileName), 0600);
+
+  LoopbackHost restarted{"host-b", "127.0.0.5", bus};
+  Restart(restarted);
+  restarted.context->KeepStateIn(folder);
+  auto device = restarted.AddDevice(1, "host-a", 0);
+  auto holder = std::make_shared<HoldingHandler>();
+  device->RegisterEventHandler(holder);
+  StartDiscovery(restarted);
+  const net::SocketAddress to = net::SocketAddress::FromText(restarted.address, BroadcastDiscovery::kPort);
+  const int64_t senderNow = restarted.clock->Now();
+  auto ping = [&](uint32_t channel, const std::string& hostId, bool force) {
+    return Frame(device, PingPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), channel}, hostId, force,
+                                    4711, senderNow - 5, senderNow));
+  };
+  // A newcomer's forced ping on another channel: the worker is held as it reports it.
+  const net::Buffer newcomers = ping(2, "host-c", true);
+  bus->Deliver(net::SocketAddress::FromText(kStranger, 40999), to, newcomers.Readable());
+  ASSERT_TRUE(holder->WaitUntilHeld());
+
+  const DatagramBacklog& backlog = restarted.context->GetBroadcastDiscovery().GetBacklog();
+  const size_t flood = 2 * DatagramBacklog::kOthersBounds.datagrams;
+  const net::Buffer garbage = net::Buffer::FromText(std::string(100, 'g'));
+  for (size_t i = 0; i < flood; ++i) {
+    bus->Deliver(net::SocketAddress::FromText(kStranger, static_cast<uint16_t>(41000 + i % 1000)), to,
+                 garbage.Readable());
+  }
+  const net::Buffer fromA = ping(0, "host-a", false);
+  bus->Deliver(net::SocketAddress::FromText(a.address, BroadcastDiscovery::kPort), to, fromA.Readable());
+  EXPECT_EQ(backlog.GetDroppedCount(), flood - DatagramBacklog::kOthersBounds.datagrams);
+  EXPECT_EQ(backlog.GetWaitingCount(), DatagramBacklog::kOthersBounds.datagrams + 1);
+
+  holder->Release();
+  restarted.context->GetBroadcastDiscovery().Flush();
+  EXPECT_EQ(log->Count("Received PingPacket: (45122, 439041101, 0), hostId: host-a, from: " + a.address + ":"), 1u);
+  EXPECT_EQ(device->GetPeerLastConnectTime(0), restarted.clock->Now() - 5);
+  EXPECT_EQ(backlog.GetWaitingCount(), 0u);
+  device->UnregisterEventHandler(holder);
+}
 
 // A sender whose clock stepped back is still answered on another channel (its beacons
 // bring a ping as ever, so the pair still meets); only its disabling waits until its clock

@@ -1,0 +1,112 @@
+// The addresses the host's peers were met at, kept in a file of a folder of the test's own
+// as the application keeps them: read back at the next start (as met before those met
+// since), bounded, written with mode 0600, and a file that cannot be read, or entries that
+// are no address, taken as nothing.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
+#include "Platform/plist/File.h"
+#include "testing/FileModes.h"
+
+namespace corvane::orsolo {
+namespace {
+
+std::string Address(size_t n) { return "10.231." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250); }
+
+class MemberAddressesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LayerLog::SetSink(log);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orsolo-members-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    file = folder / MemberAddresses::kFileName;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    LayerLog::SetSink(nullptr);
+  }
+
+  std::shared_ptr<testing::LogLines> log = std::make_shared<testing::LogLines>();
+  std::filesystem::path folder;
+  std::filesystem::path file;
+};
+
+TEST_F(MemberAddressesTest, TheAddressesMetAreKnownAgainAfterARestart) {
+  {
+    MemberAddresses before;
+    before.KeepIn(file);
+    before.Note(Address(1));
+    before.Note(Address(2));
+    before.Note(Address(1));
+  }
+  EXPECT_EQ(corv::testing::permissionBits(file), 0600);
+
+  MemberAddresses restarted;
+  EXPECT_FALSE(restarted.Holds(Address(1)));
+  // One met since the start, before the file was read: it stays the newest.
+  restarted.Note(Address(3));
+  restarted.KeepIn(file);
+  for (size_t n : {1, 2, 3}) EXPECT_TRUE(restarted.Holds(Address(n))) << n;
+  EXPECT_FALSE(restarted.Holds(Address(4)));
+
+  // Filled to the bound: the one met longest ago (2, then 1) goes first, 3 last.
+  for (size_t n = 4; n < 4 + MemberAddresses::kMaxAddresses - 2; ++n) restarted.Note(Address(n));
+  EXPECT_FALSE(restarted.Holds(Address(2)));
+  EXPECT_TRUE(restarted.Holds(Address(1)));
+  restarted.Note(Address(1000));
+  EXPECT_FALSE(restarted.Holds(Address(1)));
+  EXPECT_TRUE(restarted.Holds(Address(3)));
+
+  MemberAddresses again;
+  again.KeepIn(file);
+  EXPECT_FALSE(again.Holds(Address(2)));
+  EXPECT_FALSE(again.Holds(Address(1)));
+  EXPECT_TRUE(again.Holds(Address(3)));
+  EXPECT_TRUE(again.Holds(Address(1000)));
+  EXPECT_EQ(log->Count("member addresses"), 0u);
+}
+
+TEST_F(MemberAddressesTest, AFileThatCannotBeReadOrEntriesThatAreNoAddressAreTakenAsNothing) {
+  const struct {
+    const char* name;
+    std::string bytes;  // the file; empty: written as a list below
+    const char* line;
+  } cases[] = {
+      {"not a property list", "not a property list at all", "Ignoring the member addresses in "},
+      {"no array", "<plist><dict/></plist>", "Ignoring the member addresses in "},
+      {"entries that are no address", "", "Ignored 3 malformed member addresses in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes.empty()) {
+      plist::Array entries{plist::Value(Address(1)), plist::Value(int64_t{7}), plist::Value(std::string()),
+                           plist::Value(std::string(MemberAddresses::kMaxAddressLength + 1, '1'))};
+      ASSERT_TRUE(plist::writePropertyListFile(file, plist::Value(std::move(entries))));
+    } else {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    }
+    MemberAddresses addresses;
+    addresses.KeepIn(file);
+    EXPECT_EQ(log->Count(c.line), 1u);
+    EXPECT_EQ(addresses.Holds(Address(1)), c.bytes.empty());
+    // It is written afresh at the next address met.
+    addresses.Note(Address(2));
+    MemberAddresses restarted;
+    restarted.KeepIn(file);
+    EXPECT_TRUE(restarted.Holds(Address(2)));
+    log = std::make_shared<testing::LogLines>();
+    LayerLog::SetSink(log);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::orsolo
