@@ -5,7 +5,8 @@
 // sender is dropped there. Three of them: they find each other by broadcast, and a beacon
 // captured on the bridge and sent again, as it was or relabelled as a ping, is refused.
 // Four: an outsider without keys replays captured pings from eight addresses and holds
-// every waiting place, and the paired peer and a new one still connect.
+// every waiting place, and the paired peer and a new one still connect; or floods a peer's
+// discovery port, and the pair stays up, and comes up again after the peer's restart.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -501,9 +503,13 @@ class ReplayNamespaceTest : public ::testing::Test {
     return fd;
   }
 
-  std::unique_ptr<RigProcess> StartPeer(size_t member, const std::string& hostId, const std::string& device) {
-    auto peer = rig->Start(member, {PeerProgram(), hostId, NamespaceRig::MemberAddress(member), std::to_string(kPort),
-                                    "broadcast"});
+  // With `stateFolder`, the peer keeps its state there, as the agent does.
+  std::unique_ptr<RigProcess> StartPeer(size_t member, const std::string& hostId, const std::string& device,
+                                        const std::filesystem::path& stateFolder = {}) {
+    std::vector<std::string> argv{PeerProgram(), hostId, NamespaceRig::MemberAddress(member), std::to_string(kPort),
+                                  "broadcast"};
+    if (!stateFolder.empty()) argv.insert(argv.end(), {"state", stateFolder.string()});
+    auto peer = rig->Start(member, argv);
     if (!peer || !peer->WaitForLine("listening ")) return nullptr;
     AddDevice(*peer, device);
     return HasFatalFailure() ? nullptr : std::move(peer);
@@ -585,6 +591,67 @@ class ReplayNamespaceTest : public ::testing::Test {
                                    OutsiderAddress(i) + ":");
     }
     return taken;
+  }
+
+  // The outsider sends one datagram to a member's discovery port from its first `senders`
+  // addresses, as fast as the kernel takes them (a batch of copies a call), until stopped
+  // or `length` has passed.
+  class Flood {
+   public:
+    Flood(ReplayNamespaceTest& test, size_t member, std::vector<uint8_t> datagram, size_t senders,
+          std::chrono::steady_clock::duration length)
+        : datagram_(std::move(datagram)), end_(std::chrono::steady_clock::now() + length), running_(senders) {
+      for (size_t i = 1; i <= senders; ++i) {
+        senders_.emplace_back([this, fd = test.OutsiderSocket(SOCK_DGRAM, i, member, kBroadcastPort)] { Send(fd); });
+      }
+    }
+    ~Flood() { Stop(); }
+    void Stop() {
+      stop_ = true;
+      for (auto& sender : senders_) {
+        if (sender.joinable()) sender.join();
+      }
+    }
+    // Until every sender has ended.
+    bool Running() const { return running_ > 0; }
+    size_t Sent() const { return sent_; }
+
+   private:
+    void Send(int fd) {
+      if (fd >= 0) {
+        constexpr size_t kBatch = 256;
+        iovec bytes{const_cast<uint8_t*>(datagram_.data()), datagram_.size()};
+        std::vector<mmsghdr> batch(kBatch);
+        for (auto& message : batch) {
+          message.msg_hdr.msg_iov = &bytes;
+          message.msg_hdr.msg_iovlen = 1;
+        }
+        size_t count = 0;
+        while (!stop_ && std::chrono::steady_clock::now() < end_) {
+          const int taken = ::sendmmsg(fd, batch.data(), kBatch, 0);
+          if (taken > 0) count += static_cast<size_t>(taken);
+        }
+        sent_ += count;
+        ::close(fd);
+      }
+      --running_;
+    }
+
+    const std::vector<uint8_t> datagram_;
+    const std::chrono::steady_clock::time_point end_;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> running_;
+    std::atomic<size_t> sent_{0};
+    std::vector<std::thread> senders_;
+  };
+
+  // A datagram framed under the keys of a device nobody here has: each costs the receiver
+  // a try of every device's keys.
+  static std::vector<uint8_t> FramedUnderOtherKeys() {
+    auto otherKeys = DeviceKeySet::Create(testing::kModelId, testing::kUnitId, testing::kRandom, "another password");
+    const net::Buffer frame = PingPacket(DeviceTriple{testing::kModelId, testing::kUnitId, 1}, "flooder", true, 0, 0, 0)
+                                  .Serialize(*otherKeys);
+    return std::vector<uint8_t>(frame.Readable().begin(), frame.Readable().end());
   }
 
   // Keeps four waiting connections to B from each of the outsider's addresses, two silent
@@ -839,49 +906,17 @@ TEST_F(ReplayNamespaceTest, AFullRateFloodLeavesThePairedTunnelUpAndTheMemoryWhe
   const size_t before = memory("before");
   ASSERT_GT(before, 0u);
 
-  auto otherKeys = DeviceKeySet::Create(testing::kModelId, testing::kUnitId, testing::kRandom, "another password");
-  const net::Buffer frame =
-      PingPacket(DeviceTriple{testing::kModelId, testing::kUnitId, 1}, "flooder", true, 0, 0, 0).Serialize(*otherKeys);
-  const std::vector<uint8_t> datagram(frame.Readable().begin(), frame.Readable().end());
-  std::atomic<bool> flooding{true};
-  std::atomic<size_t> sent{0};
-  auto flood = [&](size_t address) {
-    const int fd = OutsiderSocket(SOCK_DGRAM, address, kA, kBroadcastPort);
-    if (fd >= 0) {
-      // As fast as the kernel takes them: a batch of the same datagram a call.
-      constexpr size_t kBatch = 256;
-      iovec bytes{const_cast<uint8_t*>(datagram.data()), datagram.size()};
-      std::vector<mmsghdr> batch(kBatch);
-      for (auto& message : batch) {
-        message.msg_hdr.msg_iov = &bytes;
-        message.msg_hdr.msg_iovlen = 1;
-      }
-      size_t count = 0;
-      const auto end = std::chrono::steady_clock::now() + kFlood;
-      while (std::chrono::steady_clock::now() < end) {
-        const int taken = ::sendmmsg(fd, batch.data(), kBatch, 0);
-        if (taken > 0) count += static_cast<size_t>(taken);
-      }
-      sent += count;
-      ::close(fd);
-    }
-  };
-  std::vector<std::thread> senders;
-  for (size_t i = 1; i <= kSenders; ++i) senders.emplace_back(flood, i);
-  std::thread ending([&] {
-    for (auto& sender : senders) sender.join();
-    flooding = false;
-  });
+  Flood flood(*this, kA, FramedUnderOtherKeys(), kSenders, kFlood);
   // B's packets reach A while the flood lasts (the last one sent may come after its end).
   size_t duringTheFlood = 0;
-  for (size_t round = 0; flooding; ++round) {
+  for (size_t round = 0; flood.Running(); ++round) {
     const std::string text = "while-flooded-" + std::to_string(round);
     b->WriteLine("send 0 " + text);
     if (!a->WaitForLine("device data 1 " + text)) break;
-    if (flooding) ++duringTheFlood;
+    if (flood.Running()) ++duringTheFlood;
     b->Drain();  // B writes lines for each packet it sends
   }
-  ending.join();
+  flood.Stop();
   EXPECT_GT(duringTheFlood, 0u) << "B's packets waited for the flood's end";
 
   // The tunnel is the one from before, both ways.
@@ -896,7 +931,7 @@ TEST_F(ReplayNamespaceTest, AFullRateFloodLeavesThePairedTunnelUpAndTheMemoryWhe
   }
   EXPECT_LE(a->CountLines("Broadcast discovery dropped "), 1u);
   const size_t after = memory("after");
-  std::cout << "flood: " << sent.load() << " datagrams sent, " << duringTheFlood
+  std::cout << "flood: " << flood.Sent() << " datagrams sent, " << duringTheFlood
             << " packets of B's taken during it; A's memory " << before << " kB before, " << after << " kB after\n";
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer keeps what the flood's datagrams freed in its quarantine; the normal
@@ -905,6 +940,106 @@ TEST_F(ReplayNamespaceTest, AFullRateFloodLeavesThePairedTunnelUpAndTheMemoryWhe
 #else
   EXPECT_LT(after, before + kMemoryBoundKb);
 #endif
+}
+
+// A folder of the test's own for a peer's kept state, gone with it.
+class StateFolder {
+ public:
+  StateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orsolo-peer-state-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~StateFolder() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A peer restarted while the outsider floods its discovery port from four addresses at
+// full rate (A with datagrams framed under another device's keys, then B with garbage in
+// a frame), both keeping their state as the agent does. The datagrams of the other peer
+// come from the address the restarted one met it at before, which it kept: they wait in a
+// share of their own, and the pair comes up again while the flood goes on (which, left to
+// run, lasts a wait's ceiling).
+TEST_F(ReplayNamespaceTest, APeerRestartedDuringAFloodFromOtherAddressesPairsAgain) {
+  constexpr size_t kSenders = 4;
+  constexpr size_t kOtherDevices = 32;
+  StateFolder stateOfA, stateOfB;
+  ASSERT_FALSE(stateOfA.Path().empty() || stateOfB.Path().empty()) << std::strerror(errno);
+  const struct Peer {
+    size_t member;
+    const char* hostId;
+    const char* device;
+    const char* connected;  // what it prints once paired
+    const std::filesystem::path& state;
+  } peerA{kA, "host-a", "0 1 host-b", "peer connected 1 host-b", stateOfA.Path()},
+      peerB{kB, "host-b", "1 0 host-a", "peer connected 0 host-a", stateOfB.Path()};
+  // Started again, keeping their state, with devices of their own beside the shared one:
+  // each datagram costs the worker a try of every device's keys, so that it falls behind
+  // what the socket delivers.
+  auto start = [&](const Peer& peer) {
+    auto started = StartPeer(peer.member, peer.hostId, peer.device, peer.state);
+    if (!started) return started;
+    started->WriteLine("other-devices " + std::to_string(kOtherDevices));
+    return started->WaitForLine("devices added") ? std::move(started) : nullptr;
+  };
+  for (auto* peer : {&a, &b}) {
+    (*peer)->WriteLine("quit");
+    (*peer)->Finish();
+  }
+  a = start(peerA);
+  b = start(peerB);
+  ASSERT_TRUE(a && b);
+  a->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  ASSERT_TRUE(a->WaitForLine(peerA.connected)) << a->Transcript();
+  ASSERT_TRUE(b->WaitForLine(peerB.connected)) << b->Transcript();
+
+  // Garbage in a frame's header: the payload of a frame scrambled.
+  std::mt19937 random(59866);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<uint8_t> garbage = FramedUnderOtherKeys();
+  for (size_t i = PacketHeader::kSize; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(byte(random));
+  const struct {
+    const char* name;
+    const Peer& restarted;
+    std::unique_ptr<RigProcess>& process;
+    std::unique_ptr<RigProcess>& other;
+    std::vector<uint8_t> datagram;
+  } cases[] = {
+      {"A during a framed flood", peerA, a, b, FramedUnderOtherKeys()},
+      {"B during a flood of framed garbage", peerB, b, a, garbage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Ends at the latest after a wait's ceiling: long after the pair would have come up.
+    Flood flood(*this, c.restarted.member, c.datagram, kSenders, corv::testing::patience());
+    c.process->WriteLine("quit");
+    c.process->Finish();
+    c.process = start(c.restarted);
+    ASSERT_TRUE(c.process) << "the restarted peer did not come up";
+    // Each side tries as the agent does after a restart and after losing its peer.
+    bool paired = false;
+    while (!paired && flood.Running()) {
+      c.other->WriteLine("discover force");
+      c.process->WriteLine("discover force");
+      paired = WaitForEither(*c.process, c.restarted.connected, "discovery ended");
+      c.other->Drain();
+    }
+    const bool flooding = flood.Running();
+    flood.Stop();
+    EXPECT_TRUE(paired && flooding) << c.process->Transcript();
+    EXPECT_GE(c.process->CountLines("Broadcast discovery dropped "), 1u) << "the flood filled no backlog";
+    std::cout << c.name << ": " << flood.Sent() << " datagrams sent\n";
+    if (!paired) continue;
+    a->WriteLine("send 1 after-the-restart");
+    EXPECT_TRUE(b->WaitForLine("device data 0 after-the-restart")) << b->Transcript();
+    b->WriteLine("send 0 back-after-the-restart");
+    EXPECT_TRUE(a->WaitForLine("device data 1 back-after-the-restart")) << a->Transcript();
+  }
 }
 
 }  // namespace

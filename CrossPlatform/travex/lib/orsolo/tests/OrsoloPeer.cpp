@@ -4,7 +4,10 @@
 // lines on standard input; it prints what the layer reports, one line each, on standard
 // output (layer log lines as "log <level> <text>").
 //
-//   orsolo-peer <hostId> <address> <port> [broadcast]
+//   orsolo-peer <hostId> <address> <port> [broadcast] [state <folder>]
+//
+// With "state", the host keeps what it must not forget at a restart in that folder, as the
+// agent keeps it (and takes in what the folder holds); without, it keeps nothing.
 //
 //   device <channel> [<peerChannel> <peerHostId>]   adds the shared test device, then prints
 //                                                   "device <channel> added"
@@ -33,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -114,7 +118,8 @@ size_t ResidentKilobytes() {
 
 class Peer {
  public:
-  Peer(const std::string& hostId, const std::string& address, uint16_t port, bool broadcast)
+  Peer(const std::string& hostId, const std::string& address, uint16_t port, bool broadcast,
+       const std::filesystem::path& stateFolder)
       : ioQueue_("peer-adapters"), address_(address), handler_(std::make_shared<PrintingHandler>()) {
     std::shared_ptr<net::Adapters> adapters;
     ioQueue_.sync([&] {
@@ -125,6 +130,7 @@ class Peer {
     adapters_ = adapters;
     context_ = std::make_unique<HostContext>(
         [this] { return static_cast<int64_t>(std::time(nullptr)) + clockOffset_.load(); }, adapters_, UdpDatagramsOn);
+    if (!stateFolder.empty()) context_->KeepStateIn(stateFolder);
     context_->GetConnectionMgr().RegisterEventHandler(handler_);
     const bool discoveries[2] = {broadcast, false};
     layer_ = std::make_unique<Initializer>(*context_, port, GlobalInfo::kDefaultNodeStoreDiscoveryPort, hostId, 512,
@@ -231,13 +237,27 @@ class Peer {
 
 int main(int argc, char** argv) {
   using namespace corvane::orsolo;
+  const char* usage = "usage: orsolo-peer <hostId> <address> <port> [broadcast] [state <folder>]\n";
   if (argc < 4) {
-    std::fprintf(stderr, "usage: orsolo-peer <hostId> <address> <port> [broadcast]\n");
+    std::fputs(usage, stderr);
     return 2;
+  }
+  bool broadcast = false;
+  std::filesystem::path stateFolder;
+  for (int i = 4; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "broadcast") {
+      broadcast = true;
+    } else if (option == "state" && i + 1 < argc) {
+      stateFolder = argv[++i];
+    } else {
+      std::fputs(usage, stderr);
+      return 2;
+    }
   }
   LayerLog::SetSink(std::make_shared<PrintingLogSink>());
   try {
-    Peer peer(argv[1], argv[2], static_cast<uint16_t>(std::stoul(argv[3])), argc > 4 && std::string(argv[4]) == "broadcast");
+    Peer peer(argv[1], argv[2], static_cast<uint16_t>(std::stoul(argv[3])), broadcast, stateFolder);
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
       if (line.empty()) continue;
