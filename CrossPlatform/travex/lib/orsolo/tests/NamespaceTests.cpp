@@ -5,8 +5,11 @@
 // sender is dropped there. Three of them: they find each other by broadcast, and a beacon
 // captured on the bridge and sent again, as it was or relabelled as a ping, is refused.
 // Four: an outsider without keys replays captured pings from eight addresses and holds
-// every waiting place, and the paired peer and a new one still connect; or floods a peer's
-// discovery port, and the pair stays up, and comes up again after the peer's restart.
+// every waiting place, and the paired peer and a new one still connect; answers A with B's
+// captured ServerHello beside B's replayed pings, and A's tunnel goes to the real B; sends
+// captured hellos of A's again past the handshake time, and a new peer still pairs; or
+// floods a peer's discovery port, and the pair stays up, and comes up again after the
+// peer's restart.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -460,6 +464,26 @@ namespace {
 // A's that a tap on B's link captured, and fills B's places for waiting connections; sends
 // a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
 // port at full rate.
+// Reads the process's lines until one holds `text` (true), whatever the lines read before
+// held; false once it ended or a wait's ceiling passed.
+bool WaitForNewLine(RigProcess& process, const std::string& text) {
+  for (;;) {
+    std::optional<std::string> line = process.ReadLine();
+    if (!line) return false;
+    if (line->find(text) != std::string::npos) return true;
+  }
+}
+
+// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false).
+bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
+  for (;;) {
+    std::optional<std::string> line = process.ReadLine();
+    if (!line) return false;
+    if (line->find(wanted) != std::string::npos) return true;
+    if (line->find(instead) != std::string::npos) return false;
+  }
+}
+
 class ReplayNamespaceTest : public ::testing::Test {
  protected:
   static constexpr size_t kA = 1, kB = 2, kOutsider = 3, kC = 4;
@@ -503,6 +527,20 @@ class ReplayNamespaceTest : public ::testing::Test {
     return fd;
   }
 
+  // Sends `hello` to B's port on a new connection from the outsider's address `i`: whether B
+  // answered before it closed the connection; none when no connection was made.
+  std::optional<bool> SendHello(size_t i, const std::vector<uint8_t>& hello) {
+    const int fd = OutsiderSocket(SOCK_STREAM, i, kB, kPort);
+    if (fd < 0) return std::nullopt;
+    (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+    pollfd ready{fd, POLLIN, 0};
+    uint8_t byte = 0;
+    // A guard only: B closes a refused connection at once.
+    const bool answered = ::poll(&ready, 1, 5000) > 0 && ::recv(fd, &byte, 1, 0) > 0;
+    ::close(fd);
+    return answered;
+  }
+
   // With `stateFolder`, the peer keeps its state there, as the agent does.
   std::unique_ptr<RigProcess> StartPeer(size_t member, const std::string& hostId, const std::string& device,
                                         const std::filesystem::path& stateFolder = {}) {
@@ -536,12 +574,13 @@ class ReplayNamespaceTest : public ::testing::Test {
     return fd;
   }
 
-  // The UDP payloads of the pings A sent B that the tap saw within a second.
-  std::vector<std::vector<uint8_t>> TappedPings() {
+  // The UDP payloads of the pings the member `sender` sent that the tap `fd` saw within a
+  // second.
+  std::vector<std::vector<uint8_t>> TappedPings(int fd, size_t sender) {
     std::vector<std::vector<uint8_t>> pings;
     for (;;) {
       uint8_t bytes[65536];
-      ssize_t n = ::recv(tap, bytes, sizeof(bytes), 0);
+      ssize_t n = ::recv(fd, bytes, sizeof(bytes), 0);
       if (n <= 0) return pings;
       if (n < 20 || bytes[0] >> 4 != 4) continue;  // IPv4 only
       const size_t ipHeader = static_cast<size_t>(bytes[0] & 0x0f) * 4;
@@ -551,7 +590,7 @@ class ReplayNamespaceTest : public ::testing::Test {
       udphdr udp;
       std::memcpy(&udp, bytes + ipHeader, sizeof(udp));
       const uint8_t* payload = bytes + ipHeader + sizeof(udphdr);
-      if (from.s_addr != inet_addr(NamespaceRig::MemberAddress(kA).c_str()) || ntohs(udp.dest) != kBroadcastPort ||
+      if (from.s_addr != inet_addr(NamespaceRig::MemberAddress(sender).c_str()) || ntohs(udp.dest) != kBroadcastPort ||
           payload[11] != PingPacket::kId) {
         continue;
       }
@@ -559,12 +598,38 @@ class ReplayNamespaceTest : public ::testing::Test {
     }
   }
 
-  // Sends `datagram` to B's discovery port from the outsider's address `i`.
-  void SendFrom(size_t i, const std::vector<uint8_t>& datagram) {
+  // The ClientHellos the member `sender` sent to the peers' port that the tap `fd` holds now,
+  // each whole in one segment.
+  std::vector<std::vector<uint8_t>> TappedHellos(int fd, size_t sender) {
+    std::vector<std::vector<uint8_t>> hellos;
+    for (;;) {
+      uint8_t bytes[65536];
+      const ssize_t n = ::recv(fd, bytes, sizeof(bytes), MSG_DONTWAIT);
+      if (n <= 0) return hellos;
+      if (n < 20 || bytes[0] >> 4 != 4 || bytes[9] != IPPROTO_TCP) continue;
+      const size_t ipHeader = static_cast<size_t>(bytes[0] & 0x0f) * 4;
+      if (static_cast<size_t>(n) < ipHeader + 20) continue;
+      in_addr from;
+      std::memcpy(&from, bytes + 12, sizeof(from));
+      const uint16_t port = static_cast<uint16_t>(bytes[ipHeader + 2] << 8 | bytes[ipHeader + 3]);
+      const size_t start = ipHeader + static_cast<size_t>(bytes[ipHeader + 12] >> 4) * 4;
+      if (from.s_addr != inet_addr(NamespaceRig::MemberAddress(sender).c_str()) || port != kPort ||
+          static_cast<size_t>(n) < start + PacketHeader::kSize || bytes[start + 11] != ClientHelloPacket::kId) {
+        continue;
+      }
+      net::Buffer header = net::Buffer::FromBytes({bytes + start + 20, 4});
+      const size_t size = PacketHeader::kSize + header.ReadU32();
+      if (static_cast<size_t>(n) - start < size) continue;
+      hellos.emplace_back(bytes + start, bytes + start + size);
+    }
+  }
+
+  // Sends `datagram` to a member's (B's) discovery port from the outsider's address `i`.
+  void SendFrom(size_t i, const std::vector<uint8_t>& datagram, size_t member = kB) {
     int fd = rig->MemberSocket(kOutsider, AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     auto from = net::SocketAddress::FromText(OutsiderAddress(i), 0);
-    auto to = net::SocketAddress::FromText(NamespaceRig::MemberAddress(kB), kBroadcastPort);
+    auto to = net::SocketAddress::FromText(NamespaceRig::MemberAddress(member), kBroadcastPort);
     EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
     EXPECT_EQ(::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to.Get()),
                        sizeof(sockaddr_in)),
@@ -592,6 +657,66 @@ class ReplayNamespaceTest : public ::testing::Test {
     }
     return taken;
   }
+
+  // Listens at the outsider's address `i` on the peers' port and answers each connection,
+  // once it has said something, with `hello` (a ServerHello captured on the bridge).
+  class HelloAnswerer {
+   public:
+    HelloAnswerer(ReplayNamespaceTest& test, size_t i, std::vector<uint8_t> hello) : hello_(std::move(hello)) {
+      listener_ = test.rig->MemberSocket(kOutsider, AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      int on = 1;
+      ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+      auto local = net::SocketAddress::FromText(OutsiderAddress(i), kPort);
+      listening_ = listener_ >= 0 &&
+                   ::bind(listener_, reinterpret_cast<const sockaddr*>(&local.Get()), sizeof(sockaddr_in)) == 0 &&
+                   ::listen(listener_, 8) == 0;
+      thread_ = std::thread([this] { Run(); });
+    }
+    ~HelloAnswerer() {
+      stop_ = true;
+      thread_.join();
+      for (int fd : connections_) ::close(fd);
+      if (listener_ >= 0) ::close(listener_);
+    }
+    bool Listening() const { return listening_; }
+    size_t Connections() const { return accepted_; }
+
+   private:
+    void Run() {
+      std::vector<bool> answered;
+      while (!stop_ && listening_) {
+        std::vector<pollfd> ready{{listener_, POLLIN, 0}};
+        for (int fd : connections_) ready.push_back({fd, POLLIN, 0});
+        if (::poll(ready.data(), ready.size(), 50) <= 0) continue;
+        for (size_t k = 1; k < ready.size(); ++k) {
+          if (!(ready[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+          uint8_t bytes[4096];
+          if (::recv(ready[k].fd, bytes, sizeof(bytes), 0) <= 0) {
+            ::shutdown(ready[k].fd, SHUT_RDWR);
+          } else if (!answered[k - 1]) {
+            answered[k - 1] = true;
+            (void)!::send(ready[k].fd, hello_.data(), hello_.size(), MSG_NOSIGNAL);
+          }
+        }
+        if (ready[0].revents & POLLIN) {
+          const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (fd >= 0) {
+            connections_.push_back(fd);
+            answered.push_back(false);
+            ++accepted_;
+          }
+        }
+      }
+    }
+
+    const std::vector<uint8_t> hello_;
+    int listener_ = -1;
+    bool listening_ = false;
+    std::vector<int> connections_;
+    std::atomic<size_t> accepted_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+  };
 
   // The outsider sends one datagram to a member's discovery port from its first `senders`
   // addresses, as fast as the kernel takes them (a batch of copies a call), until stopped
@@ -736,7 +861,7 @@ TEST_F(ReplayNamespaceTest, ReplayedPingsAndHeldConnectionsKeepNeitherThePairedP
   for (size_t tries = 0; pings.size() < kAddresses; ++tries) {
     ASSERT_LT(tries, 100u) << "the tap saw " << pings.size() << " different pings";
     a->WriteLine("discover force");
-    for (auto& ping : TappedPings()) {
+    for (auto& ping : TappedPings(tap, kA)) {
       if (std::find(pings.begin(), pings.end(), ping) == pings.end() && pings.size() < kAddresses) pings.push_back(ping);
     }
   }
@@ -805,14 +930,126 @@ TEST_F(ReplayNamespaceTest, ReplayedPingsAndHeldConnectionsKeepNeitherThePairedP
   EXPECT_GT(holder->Reopened(), 0u);  // B gave places of the outsider's up
 }
 
-// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false).
-bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
-  for (;;) {
-    std::optional<std::string> line = process.ReadLine();
-    if (!line) return false;
-    if (line->find(wanted) != std::string::npos) return true;
-    if (line->find(instead) != std::string::npos) return false;
+
+// A folder of the test's own for a peer's kept state, gone with it.
+class StateFolder {
+ public:
+  StateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orsolo-peer-state-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
   }
+  ~StateFolder() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A and B keep their state as the agent does. The outsider has B's pings to A, from a tap on
+// A's link, and B's ServerHello, from a relay on the bridge, and answers at its own address
+// on the peers' port with that hello. While B is down (and A's guard has forgotten the
+// pings), as B comes back, and as A restarts with B up, the outsider sends the pings to A
+// from that address: A opens no connection to it, and its tunnel to the real B comes up
+// each time. A connection A is told to open to the outsider is answered with B's hello,
+// which A refuses: nothing is promoted.
+TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsUpTheTunnelToTheRealPeer) {
+  constexpr size_t kReplayer = 1;
+  StateFolder stateOfA, stateOfB;
+  ASSERT_FALSE(stateOfA.Path().empty() || stateOfB.Path().empty()) << std::strerror(errno);
+  const int tapOfA = OpenTap("corv-v" + std::to_string(kA));
+  ASSERT_GE(tapOfA, 0) << std::strerror(errno);
+  for (auto* peer : {&a, &b}) {
+    (*peer)->WriteLine("quit");
+    (*peer)->Finish();
+  }
+  a = StartPeer(kA, "host-a", "0 1 host-b", stateOfA.Path());
+  b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB.Path());
+  ASSERT_TRUE(a && b);
+
+  std::mutex mutex;
+  std::vector<uint8_t> serverHello;
+  {
+    Relay relay(*rig, NamespaceRig::MemberAddress(kB), [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+      if (direction == Relay::kBToA && frame.id == ServerHelloPacket::kId) {
+        std::lock_guard lock(mutex);
+        serverHello = frame.bytes;
+      }
+      r.Forward(direction, frame);
+    });
+    a->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort));
+    ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
+    // B's pings to A, which A takes.
+    for (size_t tries = 0; pings.empty(); ++tries) {
+      ASSERT_LT(tries, 100u) << "the tap saw no ping of B's";
+      a->WriteLine("discover force");
+      pings = TappedPings(tapOfA, kB);
+    }
+    a->WriteLine("disconnect host-b");
+    ASSERT_TRUE(a->WaitForLine("peer disconnected 1 host-b")) << a->Transcript();
+  }
+  ::close(tapOfA);
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(serverHello.empty());
+  }
+  HelloAnswerer answerer(*this, kReplayer, serverHello);
+  ASSERT_TRUE(answerer.Listening()) << std::strerror(errno);
+  // Sends the pings to A from the outsider's address; true once A has said it refused one.
+  auto replayPings = [&](const std::string& refusal) {
+    for (const auto& ping : pings) SendFrom(kReplayer, ping, kA);
+    return WaitForNewLine(*a, refusal);
+  };
+  const std::string notNewer = "PingPacket of host host-b sent at ";
+  const std::string promotedToReplayer =
+      "Promoted pending connection, peer: host-b (" + OutsiderAddress(kReplayer) + ":";
+  // Both try, as the agents do after a restart and after losing the peer, the pings sent
+  // again before each try, until A's tunnel to B is up.
+  auto pairBesideTheReplayer = [&] {
+    for (size_t tries = 0; tries < 30; ++tries) {
+      for (const auto& ping : pings) SendFrom(kReplayer, ping, kA);
+      b->WriteLine("discover force");
+      a->WriteLine("discover force");
+      if (WaitForEither(*a, "peer connected 1 host-b", "discovery ended")) return true;
+      b->Drain();
+    }
+    return false;
+  };
+
+  // B is down, and an hour has passed on A's clock: its guard has forgotten the pings.
+  b->WriteLine("quit");
+  b->Finish();
+  a->WriteLine("clock 3601");
+  ASSERT_TRUE(a->WaitForLine("clock moved"));
+  EXPECT_TRUE(replayPings(notNewer)) << a->Transcript();
+  a->WriteLine("connect host-b " + OutsiderAddress(kReplayer) + " " + std::to_string(kPort));
+  EXPECT_TRUE(
+      a->WaitForLine("Refused a ServerHelloPacket from " + OutsiderAddress(kReplayer) + ": a copy of one seen before."))
+      << a->Transcript();
+  EXPECT_EQ(answerer.Connections(), 1u);
+
+  // B comes back.
+  b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB.Path());
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(pairBesideTheReplayer()) << a->Transcript();
+  EXPECT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+
+  // A restarts with B up.
+  a->WriteLine("quit");
+  a->Finish();
+  EXPECT_EQ(a->CountLines(promotedToReplayer), 0u) << a->Transcript();
+  EXPECT_EQ(a->CountLines("Promoted pending connection, peer: host-b (" + NamespaceRig::MemberAddress(kB) + ":"), 1u);
+  a = StartPeer(kA, "host-a", "0 1 host-b", stateOfA.Path());
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(replayPings(notNewer)) << a->Transcript();
+  EXPECT_TRUE(pairBesideTheReplayer()) << a->Transcript();
+  EXPECT_EQ(a->CountLines(promotedToReplayer), 0u) << a->Transcript();
+  EXPECT_EQ(a->CountLines("Promoted pending connection, peer: host-b (" + NamespaceRig::MemberAddress(kB) + ":"), 1u);
+  EXPECT_EQ(answerer.Connections(), 1u) << "a replayed ping opened a connection to the outsider";
+  a->WriteLine("send 1 to-the-real-b");
+  EXPECT_TRUE(b->WaitForLine("device data 0 to-the-real-b")) << b->Transcript();
 }
 
 // The hello A sent B through a relay on the bridge, sent again by the outsider on new
@@ -842,14 +1079,9 @@ TEST_F(ReplayNamespaceTest, AHelloReplayedFromEightAddressesLeavesANewPeersFirst
   std::condition_variable roundDone;
   auto replay = [&](size_t address) {
     while (!stop) {
-      const int fd = OutsiderSocket(SOCK_STREAM, address, kB, kPort);
-      if (fd < 0) continue;
-      (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
-      pollfd ready{fd, POLLIN, 0};
-      uint8_t byte = 0;
-      // A guard only: B closes a refused connection at once.
-      if (::poll(&ready, 1, 5000) > 0 && ::recv(fd, &byte, 1, 0) > 0) ++answered;
-      ::close(fd);
+      const std::optional<bool> answer = SendHello(address, hello);
+      if (!answer) continue;
+      if (*answer) ++answered;
       {
         std::lock_guard lock(mutex);
         ++rounds;
@@ -879,6 +1111,77 @@ TEST_F(ReplayNamespaceTest, AHelloReplayedFromEightAddressesLeavesANewPeersFirst
   EXPECT_EQ(answered.load(), 0u);
   EXPECT_GE(b->CountLines("a copy of one seen before"), 1u);
   EXPECT_EQ(b->CountLines("too many handshakes"), 0u);
+}
+
+// 22 hellos of A's, captured by a tap on B's link as A connected to B 22 times, each
+// sent again once a round from the outsider's addresses: the rounds 26 s apart on B's
+// clock (past the time a handshake may take), then an hour later, then after B's restart
+// with what it kept. B answers none, spends none of the strangers' budget on them, and C,
+// whom B never met, pairs the first time.
+TEST_F(ReplayNamespaceTest, CapturedHellosRotatedPastTheHandshakeTimeLeaveANewPeersFirstPairingOpen) {
+  constexpr size_t kHellos = 22;
+  StateFolder stateOfB;
+  ASSERT_FALSE(stateOfB.Path().empty()) << std::strerror(errno);
+  b->WriteLine("quit");
+  b->Finish();
+  b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB.Path());
+  ASSERT_TRUE(b);
+
+  // A connects to B and ends the tunnel again, until the tap on B's link has seen 22 of A's
+  // hellos (read after each tunnel, before the tap's buffer fills). B's clock moves on as far
+  // as A's address needs to get a handshake back each time.
+  std::vector<std::vector<uint8_t>> hellos;
+  for (size_t tries = 0; hellos.size() < kHellos; ++tries) {
+    ASSERT_LT(tries, 3 * kHellos) << "the tap saw " << hellos.size() << " hellos of A's";
+    b->WriteLine("clock " + std::to_string(HandshakeBudget::kRefillSeconds));
+    ASSERT_TRUE(WaitForNewLine(*b, "clock moved"));
+    a->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+    ASSERT_TRUE(WaitForNewLine(*a, "established host-b initiated")) << a->Transcript();
+    a->WriteLine("disconnect host-b");
+    ASSERT_TRUE(WaitForNewLine(*a, "terminated host-b")) << a->Transcript();
+    ASSERT_TRUE(WaitForNewLine(*b, "terminated host-a")) << b->Transcript();
+    for (auto& hello : TappedHellos(tap, kA)) {
+      if (std::find(hellos.begin(), hellos.end(), hello) == hellos.end()) hellos.push_back(std::move(hello));
+    }
+  }
+
+  const struct {
+    const char* name;
+    int64_t clock;  // seconds B's clock moves on before the round; 0: B restarts
+  } rounds[] = {{"26 s later", 26}, {"26 s after that", 26}, {"an hour later", 3600}, {"after B's restart", 0}};
+  size_t answered = 0;
+  size_t sent = 0;
+  // The lines of B's that said a hello was refused for the budget, in every process of B's.
+  size_t overBudget = 0;
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.name);
+    if (round.clock > 0) {
+      b->WriteLine("clock " + std::to_string(round.clock));
+      ASSERT_TRUE(WaitForNewLine(*b, "clock moved"));
+    } else {
+      b->WriteLine("quit");
+      b->Finish();
+      overBudget += b->CountLines("too many handshakes");
+      b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB.Path());
+      ASSERT_TRUE(b);
+    }
+    for (size_t k = 0; k < hellos.size(); ++k) {
+      const std::optional<bool> answer = SendHello(1 + k % kAddresses, hellos[k]);
+      ASSERT_TRUE(answer.has_value()) << std::strerror(errno);
+      if (*answer) ++answered;
+      ++sent;
+    }
+    b->Drain();
+  }
+  EXPECT_EQ(sent, kHellos * std::size(rounds));
+  EXPECT_EQ(answered, 0u);
+
+  auto c = StartPeer(kC, "host-c", "2 1 host-b");
+  ASSERT_TRUE(c);
+  c->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  EXPECT_TRUE(WaitForEither(*c, "established host-b initiated", "Stream disconnect")) << c->Transcript();
+  EXPECT_TRUE(b->WaitForLine("established host-c accepted")) << b->Transcript();
+  EXPECT_EQ(overBudget + b->CountLines("too many handshakes"), 0u);
 }
 
 // The outsider floods A's discovery port from four addresses at full rate for ten seconds
@@ -941,23 +1244,6 @@ TEST_F(ReplayNamespaceTest, AFullRateFloodLeavesThePairedTunnelUpAndTheMemoryWhe
   EXPECT_LT(after, before + kMemoryBoundKb);
 #endif
 }
-
-// A folder of the test's own for a peer's kept state, gone with it.
-class StateFolder {
- public:
-  StateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orsolo-peer-state-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~StateFolder() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A peer restarted while the outsider floods its discovery port from four addresses at
 // full rate (A with datagrams framed under another device's keys, then B with garbage in
@@ -1036,9 +1322,9 @@ TEST_F(ReplayNamespaceTest, APeerRestartedDuringAFloodFromOtherAddressesPairsAga
     std::cout << c.name << ": " << flood.Sent() << " datagrams sent\n";
     if (!paired) continue;
     a->WriteLine("send 1 after-the-restart");
-    EXPECT_TRUE(b->WaitForLine("device data 0 after-the-restart")) << b->Transcript();
+    EXPECT_TRUE(WaitForNewLine(*b, "device data 0 after-the-restart")) << b->Transcript();
     b->WriteLine("send 0 back-after-the-restart");
-    EXPECT_TRUE(a->WaitForLine("device data 1 back-after-the-restart")) << a->Transcript();
+    EXPECT_TRUE(WaitForNewLine(*a, "device data 1 back-after-the-restart")) << a->Transcript();
   }
 }
 
