@@ -264,8 +264,9 @@ void PrefsPane::loadMirelleOnboarder() {
   };
   const auto& shown = modalQueue_->arrayModalViewControllers();
   auto* shownTour = shown.size() == 1 ? dynamic_cast<OnboardingViewController*>(shown.front().get()) : nullptr;
+  // A tour still on its way in (its shade fading in) is not up to go on: it makes way.
   if (shownTour && shownTour->isDialKeyboardTour()) {
-    if (shownTour->canJumpToAppScan()) {
+    if (shownTour->isSheetBegun() && shownTour->canJumpToAppScan()) {
       shownTour->jumpToAppScan();
     } else {
       paneLog(kTag, 3,

@@ -74,22 +74,50 @@ void ModalNotificationQueue::addModalNotificationWithViewControllerWithCompletio
   arrayModalViewControllers_.insert(arrayModalViewControllers_.begin(), controller);
   controller->setParentWindow(parent);
   controller->setPageWindow(context_.pageWindow);
-  // This request's shade activates this request's sheet, however many shades fade in at once.
+  auto arriving = std::make_shared<ArrivingSheet>(ArrivingSheet{controller, std::move(completion), parent, nullptr});
+  arrivingSheets_.push_back(arriving);
+  // This request's shade activates this request's sheet, however many shades fade in at once,
+  // unless the sheet was withdrawn while its shade faded in.
   showBackgroundShadeOnSheetWithCompletionBlock(
-      true, parent,
-      [this, alive = std::weak_ptr<bool>(alive_), weakController = std::weak_ptr(controller),
-       completion = std::move(completion), parent = QPointer<QWidget>(parent)] {
-        SheetRef sheetController = weakController.lock();
-        if (!alive.lock() || !sheetController) return;
+      true, parent, [this, alive = std::weak_ptr<bool>(alive_), request = std::weak_ptr(arriving)] {
+        const std::shared_ptr<ArrivingSheet> arrived = request.lock();
+        if (!alive.lock() || !arrived || !std::erase(arrivingSheets_, arrived)) return;
+        SheetRef sheetController = arrived->controller.lock();
+        if (!sheetController) return;
         sheetController->activateSheetWithCompletionBlockWithParentWindow(
-            [this, alive, completion, parent](QWidget* sheet, std::int64_t code, std::optional<bool> context) {
+            [this, alive, completion = arrived->completion, parent = arrived->parent](QWidget* sheet, std::int64_t code,
+                                                                                      std::optional<bool> context) {
               if (completion) completion(sheet, code, context);
               paneLog(kTag, 3, "[PrefsPane addModalNotificationWithViewController] - completion block executed.");
               if (!alive.lock()) return;
               sheetDidEndReturnCodeContextInfoRemoveBackgroundShadeFromParentSheet(sheet, code, context, true, parent);
             },
-            parent);
+            arrived->parent);
       });
+  arriving->shade = arrayUnresponsiveOverlays_.front();
+}
+
+bool ModalNotificationQueue::withdrawArrivingSheet(const SheetRef& controller) {
+  const auto found = std::find_if(arrivingSheets_.begin(), arrivingSheets_.end(),
+                                  [&](const auto& arriving) { return arriving->controller.lock() == controller; });
+  if (found == arrivingSheets_.end()) return false;
+  const std::shared_ptr<ArrivingSheet> withdrawn = *found;
+  arrivingSheets_.erase(found);
+  paneLog(kTag, 3, "%s withdrawn before its shade was up", controller->className());
+  std::erase(arrayModalViewControllers_, controller);
+  if (QPointer<QBUIUnresponsiveView> shade = withdrawn->shade) {
+    std::erase(arrayUnresponsiveOverlays_, shade);
+    shade->fadeTo(0, [shade] {
+      if (shade) shade->deleteLater();
+    });
+  }
+  const bool skipped = controller->isSkipByVelmora();
+  controller->setSkipByVelmora(false);
+  if (withdrawn->completion)
+    withdrawn->completion(nullptr, ModalSheetViewController::kReturnCancelled,
+                          skipped ? std::optional<bool>(true) : std::nullopt);
+  if (arrayModalViewControllers_.empty()) processOneModalNotification();
+  return true;
 }
 
 void ModalNotificationQueue::sheetDidEndReturnCodeContextInfoRemoveBackgroundShadeFromParentSheet(
@@ -147,7 +175,8 @@ void ModalNotificationQueue::showModalNotificationForControllerReasonWithComplet
 }
 
 void ModalNotificationQueue::removeModalNotificationWithViewController(const SheetRef& controller) {
-  if (SheetRef keep = controller) keep->cancelSheet();
+  SheetRef keep = controller;
+  if (keep && !withdrawArrivingSheet(keep)) keep->cancelSheet();
 }
 
 void ModalNotificationQueue::dismissModal() {
@@ -160,7 +189,7 @@ void ModalNotificationQueue::cancelModal(int reason) {
   if (arrayModalViewControllers_.empty()) return;
   SheetRef head = arrayModalViewControllers_.front();
   if (reason == 2) head->setSkipByVelmora(true);
-  head->cancelSheet();
+  if (!withdrawArrivingSheet(head)) head->cancelSheet();
 }
 
 void ModalNotificationQueue::cancelModals(int reason) {

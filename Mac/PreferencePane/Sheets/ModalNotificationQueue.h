@@ -7,7 +7,9 @@
 //
 // Every shade request keeps its own completion, so two shades asked for before the first
 // has faded in still activate each its own sheet once. A sheet that cannot be begun for
-// lack of a window ends stopped (-1000), leaves the shown list and the queue goes on.
+// lack of a window ends stopped (-1000), leaves the shown list and the queue goes on. A
+// sheet removed or cancelled while its shade still fades in (not yet begun, so it could not
+// end itself) is withdrawn: it is never shown, ends cancelled, and the queue goes on.
 //
 // May call: the sheets it shows, the makers the window hands it (the page window, the notice
 // maker), the run loop (completions on a later turn). Main thread.
@@ -77,9 +79,10 @@ class ModalNotificationQueue {
   }
   bool isAnyModalNotificationShowing() const { return !arrayModalViewControllers_.empty(); }
 
+  // Ends the sheet cancelled (withdrawn when it is not yet up).
   void removeModalNotificationWithViewController(const SheetRef& controller);
   void dismissModal();
-  // Cancels the newest shown sheet; reason 2 tells it that it made way for the
+  // Cancels the newest shown sheet (withdrawn when it is not yet up); reason 2 tells it that it made way for the
   // successor-product notice.
   void cancelModal(int reason);
   // cancelModal as many times as sheets are shown now.
@@ -110,7 +113,19 @@ class ModalNotificationQueue {
   size_t queuedCount() const { return modalNotificationTaskList_.size(); }
 
  private:
+  // A shown sheet whose shade still fades in: what activates it once the shade is up.
+  struct ArrivingSheet {
+    std::weak_ptr<ModalSheetViewController> controller;
+    CompletionBlock completion;
+    QPointer<QWidget> parent;
+    QPointer<QBUIUnresponsiveView> shade;
+  };
+  // Ends the sheet cancelled if its shade is still fading in, before it was activated (its
+  // shade goes, the queue goes on); false when it is not such a sheet.
+  bool withdrawArrivingSheet(const SheetRef& controller);
+
   Context context_;
+  std::vector<std::shared_ptr<ArrivingSheet>> arrivingSheets_;
   std::vector<std::function<void()>> modalNotificationTaskList_;
   std::vector<SheetRef> pendingModalNotificationList_;
   std::vector<SheetRef> arrayModalViewControllers_;

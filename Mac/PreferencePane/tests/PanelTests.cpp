@@ -538,6 +538,38 @@ TEST_F(Panels, APlugInTourAskedForEarlyStartsOnceTheFirstPageIsShown) {
   EXPECT_NE(shown<VantorOnboardingViewController>(), nullptr);
 }
 
+// The agent asks for the plug-in tour while the keyboard's first tour is still fading in
+// (its shade not yet up): the first one makes way before it is shown, and the tour asked for
+// comes in its turn, the queue free again once it ends.
+TEST_F(Panels, APlugInTourAskedForWhileAnotherFadesInIsShownInItsTurn) {
+  FixedPageClass dialPage{{"DialKeyboardPage", {PrefsPane::kMirelleKeyboardPid}, {}, 1, {}, {}}};
+  pages.registerViewControllerForPid(dialPage, PrefsPane::kMirelleKeyboardPid);
+  auto mouse = fakeMouse(0x4082, "Test Mouse");
+  auto keyboard = fakeMouse(PrefsPane::kMirelleKeyboardPid, "Test Dial Keyboard");
+  addDevice(mouse);
+  addDevice(keyboard);
+  makePane();
+  openMadePaneAndGrow();
+  settle();
+  pane->pluginInstallNotification();
+  ASSERT_FALSE(pane->modalQueue().arrayModalViewControllers().empty());
+  const std::shared_ptr<ModalSheetViewController> first = pane->modalQueue().arrayModalViewControllers().front();
+  ASSERT_NE(dynamic_cast<VantorOnboardingViewController*>(first.get()), nullptr) << "the first tour is on its way in";
+  ASSERT_FALSE(first->isSheetBegun());
+  pane->pluginInstallNotification();
+  settle();
+  EXPECT_FALSE(first->isSheetBegun()) << "the tour that made way is shown";
+  auto* asked = shown<VantorOnboardingViewController>();
+  ASSERT_NE(asked, nullptr) << "no tour on screen";
+  EXPECT_NE(asked, first.get());
+  EXPECT_TRUE(asked->isSheetBegun());
+  EXPECT_EQ(pane->modalQueue().queuedCount(), 0u);
+  asked->closeSheet();
+  settle();
+  EXPECT_FALSE(pane->modalQueue().isAnyModalNotificationShowing());
+  EXPECT_FALSE(pane->pluginOnboardingRequested);
+}
+
 TEST_F(Panels, NoPlugInTourWithoutTheDialKeyboard) {
   openAndSettle();
   pane->pluginInstallNotification();

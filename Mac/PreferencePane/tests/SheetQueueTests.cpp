@@ -247,6 +247,42 @@ TEST_F(SheetQueue, CancellingForTheSuccessorNoticeGivesEveryShownSheetContextYes
   EXPECT_EQ(shown(), (std::vector<std::string>{"Later"})) << "the queue is not touched";
 }
 
+// A sheet removed or cancelled while its shade still fades in ends cancelled without ever
+// showing, its shade goes, and the next one comes; one that is up is not touched by that.
+TEST_F(SheetQueue, ASheetEndedWhileItsShadeFadesInIsNeverShownAndTheQueueGoesOn) {
+  const struct {
+    const char* how;
+    std::function<void(ModalNotificationQueue&, const std::shared_ptr<CountingSheet>&)> end;
+    std::optional<bool> context;
+  } cases[] = {
+      {"removed", [](ModalNotificationQueue& q, const auto& s) { q.removeModalNotificationWithViewController(s); },
+       std::nullopt},
+      {"cancelled for the successor notice", [](ModalNotificationQueue& q, const auto&) { q.cancelModals(2); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    endings.clear();
+    auto early = sheet("Early");
+    auto next = sheet("Next");
+    schedule(early, "Early");
+    ASSERT_EQ(shown(), (std::vector<std::string>{"Early"}));
+    ASSERT_FALSE(early->isSheetBegun());
+    c.end(queue(), early);
+    EXPECT_EQ(endings, (std::vector<Ending>{{"Early", ModalSheetViewController::kReturnCancelled, c.context}}));
+    schedule(next, "Next");
+    settle();
+    EXPECT_EQ(early->activations, 0) << "the withdrawn sheet is shown after all";
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Next"}));
+    EXPECT_TRUE(next->isSheetBegun());
+    EXPECT_EQ(queue().arrayUnresponsiveOverlays().size(), 1u) << "the withdrawn sheet's shade stays";
+    EXPECT_EQ(queue().queuedCount(), 0u);
+    next->closeSheet();
+    settle();
+    EXPECT_FALSE(queue().isAnyModalNotificationShowing());
+    EXPECT_TRUE(queue().arrayUnresponsiveOverlays().empty());
+  }
+}
+
 TEST_F(SheetQueue, ASheetWithoutAWindowEndsStoppedAndTheQueueGoesOn) {
   auto lost = sheet("Lost");
   auto next = sheet("Next");
