@@ -719,15 +719,15 @@ void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
       });
 }
 
-void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion) {
+void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion, SignOutBy by) {
   AccountWindow* owner = shell();
   const bool answered = error != kTimedOutError;
+  const char* which = by == SignOutBy::User ? "the user's sign-out" : "the sign-out after an invalid session";
   // What the agent said is for the log: the person reads the window's own words.
   if (answered)
-    paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed: %s",
-            error.empty() ? "the agent gave no reason" : error.c_str());
+    paneLog(kTag, 0, "QBSSO: %s failed: %s", which, error.empty() ? "the agent gave no reason" : error.c_str());
   else
-    paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed (no answer in time)");
+    paneLog(kTag, 0, "QBSSO: %s failed (no answer in time)", which);
   // No answer (no agent to ask) is not the agent's failure: nothing to say about it.
   if (!owner || !answered) {
     if (completion) completion();

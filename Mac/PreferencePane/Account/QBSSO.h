@@ -138,11 +138,14 @@ class QBSSO {
                                                  Asked asked = Asked::Offered);
   bool openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* view, const Block& completion);
   void showLoginNeededModalWithCompletionBlock(const Block& completion);
-  // The notice of a sign-out the window made by itself (the session was no longer valid)
-  // that the agent answered with a failure: a heading and a text of the window's string
-  // tables, whatever the agent said (its reason goes to the window's log). A sign-out never
-  // answered ends without one.
-  void showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion);
+  // Who asked for a sign-out: the window by itself (the session was no longer valid), or
+  // the user from the profile.
+  enum class SignOutBy { InvalidSession, User };
+  // The notice of a sign-out that the agent answered with a failure: a heading and a text of
+  // the window's string tables, whatever the agent said (its reason goes to the window's
+  // log). A sign-out never answered ends without one.
+  void showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion,
+                                                 SignOutBy by = SignOutBy::InvalidSession);
   virtual void IsValidLoggedInSession();
   bool isLoggedOut();
   // Ends the account sheet on screen, else the result whose turn has come (its shade still

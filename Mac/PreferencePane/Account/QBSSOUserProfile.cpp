@@ -111,15 +111,17 @@ void QBSSOUserProfile::logOut() {
       [controller, message = errorMessageOutlet_](bool succeeded, const plist::Dictionary&, const std::string& error) {
         controller->userSignOutUpdateFooter();
         gSignOutInProgress = false;
-        // Signed out, but a secret the agent could not remove is still kept (a locked
-        // keyring): the sheet stays and says what the agent said.
-        if (!succeeded && !error.empty() && message) {
+        // No answer in time: the sheet stays, the sign-out not known to have happened.
+        if (!succeeded && error == QBSSO::kTimedOutError && message) {
           message->setStringValue(QString::fromStdString(error));
           message->show();
           if (QBSSOSheet* sheet = controller->window()) sheet->fitContent();
           return;
         }
         controller->close();
+        // Signed out, but a secret the agent could not remove is still kept (a locked
+        // keyring): the window's notice says so in its own words, the agent's go to the log.
+        if (!succeeded) controller->showSignOutFailedModalWithCompletionBlock(error, {}, QBSSO::SignOutBy::User);
       },
       true);
 }

@@ -4,7 +4,8 @@
 // The window, opened, finds the session ended and signs out; the keyring, locked by then,
 // keeps the agent from removing the sign-in. The notice that says so shows the heading and
 // the text of the window's string tables in the session's language, none of the agent's
-// words, which go to the window's log.
+// words, which go to the window's log. The user's own sign-out from the profile, which the
+// keyring keeps the agent from finishing, is said by the same notice.
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -58,6 +59,12 @@ std::string userInfoReply() {
   return QJsonDocument(user).toJson(QJsonDocument::Compact).toStdString();
 }
 
+struct SessionLanguage {
+  const char* language;
+  const char* locale;
+};
+constexpr SessionLanguage kLanguages[] = {{"en", "en_US.UTF-8"}, {"ja", "ja_JP.UTF-8"}};
+
 class WindowSignOutNotice : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,6 +103,24 @@ class WindowSignOutNotice : public ::testing::Test {
     return waitFor([&] { return signedIn(rig) && keyring.secretOf("refresh_token").has_value(); });
   }
 
+  // The agent with the test's keyring, the user signed in (the keyring keeping the
+  // sign-in), and the desktop; what went wrong, or empty.
+  std::string startSignedIn(DesktopWindowRig& rig, std::unique_ptr<Keyring>& keyring) {
+    rig.beforeAgent = [&](const std::string& bus) {
+      keyring = std::make_unique<Keyring>(bus, "keeping");
+      return keyring->waitUntilServing();
+    };
+    if (!rig.startAgentAndDesktop()) return rig.failure();
+    if (!signIn(rig, *keyring)) return "the user is not signed in\n" + rig.agentProcess->log();
+    return {};
+  }
+  // The window opened in the session's language, the sign-in introduction already run.
+  bool openIn(DesktopWindowRig& rig, const SessionLanguage& session) {
+    rig.client->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, plist::Dictionary{{"SSOOnboardingHasRun", true}});
+    rig.windowEnvironment = {std::string("LANG=") + session.locale, "CORV_IDENTITY_SETTINGS=" + identity.string()};
+    return rig.open();
+  }
+
   corv::testing::TempDir folder;
   fs::path identity = folder / "identity.conf";
   corv::testing::TestCertificateAuthority ca{"Corvane Walk Test Root"};
@@ -112,74 +137,103 @@ NoticeTexts noticeOf(const ProbedWindow& w) {
   return {w.named("titleTextOutlet"), w.named("notificationTextOutlet"), w.named("OkButtonOutlet")};
 }
 
+// The window's own sign-out, once opened: the first start's other notices closed as a person
+// closes them, until this one is up; the window then, or nullopt.
+std::optional<ProbedWindow> noticeOfTheWindowsSignOut(DesktopWindowRig& rig, const QString& heading) {
+  for (int round = 0; round < 8; ++round) {
+    std::optional<ProbedWidget> other;
+    const auto now = rig.probeUntil([&](const ProbedWindow& w) {
+      const NoticeTexts notice = noticeOf(w);
+      if (notice.heading && notice.heading->text() == heading) return true;
+      other.reset();
+      for (const char* name : {"cancelButtonOutlet", "closeButton", "OkButtonOutlet"})
+        if (!other) other = w.named(name);
+      return other && other->reachable();
+    });
+    if (!now) return std::nullopt;
+    const NoticeTexts notice = noticeOf(*now);
+    if (notice.heading && notice.heading->text() == heading) return now;
+    rig.click(*other);
+    rig.probeUntil([&](const ProbedWindow& w) {
+      const auto still = w.named(other->name());
+      return !still || still->centre() != other->centre();
+    });
+  }
+  return std::nullopt;
+}
+
+// The user's sign-out from the profile, the keyring locked just before: the window once the
+// notice is up, or nullopt.
+std::optional<ProbedWindow> noticeOfTheUsersSignOut(DesktopWindowRig& rig, Keyring& keyring, const QString& heading) {
+  if (!rig.dismissNotices()) return std::nullopt;
+  const auto footer = rig.probeUntil([](const ProbedWindow& w) {
+    const auto profile = w.named("profileButton");
+    return profile && profile->reachable();
+  });
+  if (!footer || !rig.click(*footer->named("profileButton"))) return std::nullopt;
+  const auto profile = rig.probeUntil([](const ProbedWindow& w) {
+    const auto out = w.named("logOutOutlet");
+    return out && out->reachable();
+  });
+  if (!profile) return std::nullopt;
+  keyring.setBehaviour("locked");
+  if (!rig.click(*profile->named("logOutOutlet"))) return std::nullopt;
+  return rig.probeUntil([&](const ProbedWindow& w) {
+    const NoticeTexts notice = noticeOf(w);
+    return notice.heading && notice.heading->text() == heading && notice.ok && notice.ok->reachable();
+  });
+}
+
+// A sign-out the keyring keeps the agent from finishing, the window's own (the account
+// service no longer takes the session, the keyring locked by then) and the user's from the
+// profile (the service still takes the session): the same notice says it.
 TEST_F(WindowSignOutNotice, ASignOutTheKeyringKeptIsSaidInTheSessionsLanguage) {
   const struct {
-    const char* language;
-    const char* locale;
-  } cases[] = {{"en", "en_US.UTF-8"}, {"ja", "ja_JP.UTF-8"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.language);
-    const QString heading = stringTableText(c.language, "SSO_SIGN_OUT_FAILED_TITLE");
-    const QString text = stringTableText(c.language, "SSO_SIGN_OUT_FAILED");
-    ASSERT_FALSE(heading.isEmpty() || text.isEmpty());
-    DesktopWindowRig rig;
-    std::unique_ptr<Keyring> keyring;
-    rig.beforeAgent = [&](const std::string& bus) {
-      keyring = std::make_unique<Keyring>(bus, "keeping");
-      return keyring->waitUntilServing();
-    };
-    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
-    ASSERT_TRUE(signIn(rig, *keyring)) << "the user is not signed in\n" << rig.agentProcess->log();
-    // The service no longer takes the session, and the keyring is locked now.
-    server.reply("/identity/refresh", {401, R"({"error":"invalid_grant"})", {}, false});
-    server.reply("/identity/signout", {200, "", {}, false});
-    keyring->setBehaviour("locked");
-    rig.client->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, plist::Dictionary{{"SSOOnboardingHasRun", true}});
-    rig.windowEnvironment = {std::string("LANG=") + c.locale, "CORV_IDENTITY_SETTINGS=" + identity.string()};
-    ASSERT_TRUE(rig.open()) << rig.failure();
+    const char* who;
+    bool sessionTaken;
+    // What the window's log says of it, before the agent's reason.
+    const char* logged;
+  } signOuts[] = {{"window", false, "the sign-out after an invalid session failed: "},
+                  {"user", true, "the user's sign-out failed: "}};
+  for (const auto& signOut : signOuts)
+    for (const auto& c : kLanguages) {
+      SCOPED_TRACE(std::string(signOut.who) + ", " + c.language);
+      const QString heading = stringTableText(c.language, "SSO_SIGN_OUT_FAILED_TITLE");
+      const QString text = stringTableText(c.language, "SSO_SIGN_OUT_FAILED");
+      ASSERT_FALSE(heading.isEmpty() || text.isEmpty());
+      DesktopWindowRig rig;
+      std::unique_ptr<Keyring> keyring;
+      const std::string notStarted = startSignedIn(rig, keyring);
+      ASSERT_TRUE(notStarted.empty()) << notStarted;
+      server.reply("/identity/refresh",
+                   signOut.sessionTaken ? corv::testing::ScriptedReply{200, tokenReply(), {}, false}
+                                        : corv::testing::ScriptedReply{401, R"({"error":"invalid_grant"})", {}, false});
+      server.reply("/identity/signout", {200, "", {}, false});
+      if (!signOut.sessionTaken) keyring->setBehaviour("locked");
+      ASSERT_TRUE(openIn(rig, c)) << rig.failure();
 
-    // The first start's other notices closed as a person closes them, until this one is up.
-    std::optional<ProbedWindow> shown;
-    for (int round = 0; round < 8 && !shown; ++round) {
-      std::optional<ProbedWidget> other;
-      const auto now = rig.probeUntil([&](const ProbedWindow& w) {
-        const NoticeTexts notice = noticeOf(w);
-        if (notice.heading && notice.heading->text() == heading) return true;
-        other.reset();
-        for (const char* name : {"cancelButtonOutlet", "closeButton", "OkButtonOutlet"})
-          if (!other) other = w.named(name);
-        return other && other->reachable();
-      });
-      ASSERT_TRUE(now) << "no notice says that the sign-out did not work\n" << rig.windowLog();
-      const NoticeTexts notice = noticeOf(*now);
-      if (notice.heading && notice.heading->text() == heading) {
-        shown = now;
-        break;
-      }
-      rig.click(*other);
-      rig.probeUntil([&](const ProbedWindow& w) {
-        const auto still = w.named(other->name());
-        return !still || still->centre() != other->centre();
-      });
+      const auto shown = signOut.sessionTaken ? noticeOfTheUsersSignOut(rig, *keyring, heading)
+                                              : noticeOfTheWindowsSignOut(rig, heading);
+      ASSERT_TRUE(shown) << "no notice says that the sign-out did not work\n" << rig.windowLog();
+      const NoticeTexts notice = noticeOf(*shown);
+      ASSERT_TRUE(notice.text && notice.ok);
+      EXPECT_EQ(notice.text->text(), text);
+      EXPECT_FALSE(shown->named("logOutOutlet")) << "the profile stays over the notice";
+      for (const ProbedWidget& w : shown->widgets())
+        EXPECT_FALSE(w.seen() && w.text().contains(kAgentsReason)) << "the agent's words are shown: " << w.describe();
+      for (const std::string& fault : layoutFaults(*shown)) ADD_FAILURE() << fault;
+      EXPECT_TRUE(rig.screenshot(std::string("window-sign-out-failed-") + signOut.who + "-" + c.language))
+          << rig.failure();
+      EXPECT_NE(rig.windowLog().find(signOut.logged + std::string(kAgentsReason)), std::string::npos)
+          << "the agent's reason is not in the window's log\n"
+          << rig.windowLog();
+
+      ASSERT_TRUE(rig.click(*notice.ok));
+      EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !noticeOf(w).heading; }))
+          << "OK leaves the notice";
+      rig.close();
+      EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
     }
-    ASSERT_TRUE(shown) << "notices keep coming\n" << rig.windowLog();
-    const NoticeTexts notice = noticeOf(*shown);
-    ASSERT_TRUE(notice.text && notice.ok);
-    EXPECT_EQ(notice.text->text(), text);
-    for (const ProbedWidget& w : shown->widgets())
-      EXPECT_FALSE(w.seen() && w.text().contains(kAgentsReason)) << "the agent's words are shown: " << w.describe();
-    for (const std::string& fault : layoutFaults(*shown)) ADD_FAILURE() << fault;
-    EXPECT_TRUE(rig.screenshot(std::string("window-sign-out-failed-") + c.language)) << rig.failure();
-    EXPECT_NE(rig.windowLog().find(std::string("the sign-out after an invalid session failed: ") + kAgentsReason),
-              std::string::npos)
-        << "the agent's reason is not in the window's log\n"
-        << rig.windowLog();
-
-    ASSERT_TRUE(rig.click(*notice.ok));
-    EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !noticeOf(w).heading; })) << "OK leaves the notice";
-    rig.close();
-    EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
-  }
 }
 
 }  // namespace
