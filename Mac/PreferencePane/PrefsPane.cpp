@@ -148,9 +148,31 @@ void PrefsPane::assignMainView() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   makeHeader(*layout);
-  spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
+  myTargetView_ = new QWidget(mainView_);
+  myTargetView_->setObjectName("myTargetView");
+  myTargetView_->setMinimumSize(kLargestPageSize);
+  (new QVBoxLayout(myTargetView_))->setContentsMargins(0, 0, 0, 0);
+  makeAgentWaitView();
+  layout->addWidget(myTargetView_, 1);
+  makeFooter(*layout);
+  mainView_->hide();
+  isShortWindow_ = false;
+}
+
+// What the page area shows while the agent has not answered: the spinner from the start,
+// the wait text once the agent does not answer or has gone. It lies in the page area in
+// place of the page, so that the window keeps its size and the page its place.
+void PrefsPane::makeAgentWaitView() {
+  agentWaitView_ = new QWidget(myTargetView_);
+  agentWaitView_->setObjectName("agentWaitView");
+  auto* column = new QVBoxLayout(agentWaitView_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addStretch(1);
+  spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, agentWaitView_);
   spinner_->setObjectName("spinner");
-  agentWaitingText_ = new QLabel(paneLocalizedString(*context_.resources, "AgentWaiting"), mainView_);
+  spinner_->setFixedSize(48, 48);
+  column->addWidget(spinner_, 0, Qt::AlignHCenter);
+  agentWaitingText_ = new QLabel(paneLocalizedString(*context_.resources, "AgentWaiting"), agentWaitView_);
   agentWaitingText_->setObjectName("agentWaitingText");
   agentWaitingText_->setAlignment(Qt::AlignCenter);
   agentWaitingText_->setWordWrap(true);
@@ -159,16 +181,15 @@ void PrefsPane::assignMainView() {
   light.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
   agentWaitingText_->setPalette(light);
   agentWaitingText_->hide();
-  layout->addWidget(agentWaitingText_);
-  myTargetView_ = new QWidget(mainView_);
-  myTargetView_->setObjectName("myTargetView");
-  myTargetView_->setMinimumSize(kLargestPageSize);
-  (new QVBoxLayout(myTargetView_))->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(spinner_);
-  layout->addWidget(myTargetView_, 1);
-  makeFooter(*layout);
-  mainView_->hide();
-  isShortWindow_ = false;
+  column->addWidget(agentWaitingText_);
+  column->addStretch(1);
+  myTargetView_->layout()->addWidget(agentWaitView_);
+}
+
+void PrefsPane::updateAgentWaitView() {
+  if (agentWaitView_)
+    agentWaitView_->setVisible((spinner_ && !spinner_->isHidden()) ||
+                               (agentWaitingText_ && !agentWaitingText_->isHidden()));
 }
 
 void PrefsPane::mainViewDidLoad() {
@@ -218,11 +239,12 @@ void PrefsPane::willSelect() {
   isShortWindow_ = true;
   if (QWidget* window = mainWindow(); window && !frameKeeper_)
     frameKeeper_ = std::make_unique<WindowFrameKeeper>(*window, *context_.hostDefaults);
-  context_.loop->perform([spinner = spinner_] {
-    if (!spinner) return;
-    spinner->show();
-    spinner->startAnimating();
-  });
+  // Until the agent answers, the page area shows the spinner, from the window's first view.
+  if (spinner_) {
+    spinner_->show();
+    spinner_->startAnimating();
+  }
+  updateAgentWaitView();
 }
 
 void PrefsPane::didSelect() {
@@ -276,6 +298,7 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
     spinner_->stopAnimating();
     spinner_->hide();
   }
+  updateAgentWaitView();
   if (proxy->thereArePendingUpdates()) proxy->notifyPendingUpdates();
 
   const auto showAll = context_.link->daemonPrefForKey(QBUIDaemonInterface::kDaemonPrefKeyShowAllDevices);
@@ -341,6 +364,7 @@ void PrefsPane::proxyWasDisconnected() {
 void PrefsPane::showAgentAway(bool away) {
   agentAway_ = away;
   if (agentWaitingText_) agentWaitingText_->setVisible(away);
+  updateAgentWaitView();
   if (currentViewController_)
     if (QWidget* page = currentViewController_->view()) page->setVisible(!away);
 }

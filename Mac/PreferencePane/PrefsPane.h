@@ -419,6 +419,9 @@ class PrefsPane final : public brivel::PreferencePane,
   // While the agent cannot be asked: the waiting text instead of the page (which stays the
   // current one).
   void showAgentAway(bool away);
+  void makeAgentWaitView();
+  // The wait view shows while its spinner or its text does.
+  void updateAgentWaitView();
   bool keepsShownPageAcrossReconnection() const;
   void removeDeviceRecord(const DeviceRef& device);
   void closeOnboardingsForSuccessorNotice(SlidingTabBaseViewController& page);
@@ -442,6 +445,7 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<QWidget> mainView_;
   QPointer<CorvaneProgressIndicator> spinner_;
   // Says, while the agent does not answer or is gone, that the window waits for it.
+  QPointer<QWidget> agentWaitView_;
   QPointer<QLabel> agentWaitingText_;
   bool agentAway_ = false;  // the agent is gone or does not answer
   bool agentAtLoadPending_ = false;  // the load found the agent, and its answer is not in

@@ -5,7 +5,9 @@
 // window says on its page that it waits for the agent and keeps asking, far more often
 // than the three tries it once gave up after; once the agent goes on, the pages fill in.
 // An agent that then goes away under the window is said the same way, at once. The agent held so
-// stays held whatever the job control of the test's own process group does.
+// stays held whatever the job control of the test's own process group does. The window's
+// first view beside a stopped agent says that it waits; across a wait the window keeps its
+// size and the page its place.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -165,6 +167,72 @@ TEST(WindowAgentWait, AWindowStartedBesideASilentAgentSaysItWaitsAndFillsInOnceT
   EXPECT_EQ(rig.agentProcess->wait(), 0);
   rig.agentProcess.reset();
   EXPECT_TRUE(rig.probeUntil(saysItWaits)) << "the window does not say that the agent is gone\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// Whether the window shows that it waits: the wait text or the spinner.
+bool showsItWaits(const ProbedWindow& w) {
+  const auto spinner = w.named("spinner");
+  return saysItWaits(w) || (spinner && spinner->seen());
+}
+
+// What a person sees first of a window started beside a stopped agent: that it waits, not a
+// blank page with only the footer's button.
+TEST(WindowAgentWait, TheFirstViewOfAWindowBesideAStoppedAgentSaysItWaits) {
+  if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  DesktopWindowRig rig;
+  ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+  HeldAgent held(*rig.agentProcess);
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const auto first = rig.probe();
+  ASSERT_TRUE(first) << "the window answers no probe\n" << rig.windowLog();
+  std::string shown;
+  for (const ProbedWidget& w : first->widgets())
+    if (w.seen()) shown += "  " + w.describe() + "\n";
+  EXPECT_TRUE(showsItWaits(*first)) << "the first view does not say that the window waits; it shows:\n"
+                                    << shown << rig.windowLog();
+  rig.close();
+  held.release();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// The window's size and the page's place while the window waits for the agent and once it
+// is back: the same as before.
+TEST(WindowAgentWait, TheWindowKeepsItsSizeAndThePageItsPlaceAcrossAWait) {
+  if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  DesktopWindowRig rig;
+  ASSERT_TRUE(rig.startOnSelector()) << rig.failure();
+  // The window's size, and the selector's tiles with their places in the window.
+  auto sizeOf = [](const ProbedWindow& w) {
+    return std::to_string(w.geometry().width()) + "x" + std::to_string(w.geometry().height());
+  };
+  auto tiles = [](const ProbedWindow& w) {
+    std::vector<std::string> places;
+    for (const ProbedWidget& tile : w.find("prefpane::DeviceSelectorItemView")) places.push_back(tile.describe());
+    return places;
+  };
+  const auto before = rig.probe();
+  ASSERT_TRUE(before);
+  const std::string size = sizeOf(*before);
+  const std::vector<std::string> places = tiles(*before);
+  ASSERT_EQ(places.size(), rig.pairedCount);
+
+  rig.agentProcess->signal(SIGTERM);
+  ASSERT_EQ(rig.agentProcess->wait(), 0) << rig.agentProcess->log();
+  const auto waiting = rig.probeUntil(saysItWaits);
+  ASSERT_TRUE(waiting) << "the window does not say that the agent is gone\n" << rig.windowLog();
+  EXPECT_EQ(sizeOf(*waiting), size) << "the window changes its size as it waits";
+  for (const std::string& fault : layoutFaults(*waiting)) ADD_FAILURE() << fault;
+
+  rig.agentProcess = std::make_unique<agent::testing::AgentProcess>(rig.home, rig.buses->session.address(),
+                                                                    rig.buses->system.address(), "agent-again.log",
+                                                                    (rig.home / "hid").string());
+  const auto back =
+      rig.probeUntil([&](const ProbedWindow& w) { return !saysItWaits(w) && tiles(w).size() == places.size(); });
+  ASSERT_TRUE(back) << "the selector does not come back\n" << rig.windowLog();
+  EXPECT_EQ(sizeOf(*back), size) << "the window keeps the size it had as it waited";
+  EXPECT_EQ(tiles(*back), places) << "the page is not where it was";
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
 }
