@@ -17,4 +17,14 @@ double heightOfTableViewForData(const AppSSList& list) {
   return sum;
 }
 
+double heightOfWholeRowsWithin(const AppSSList& list, double room) {
+  double sum = 0;
+  for (const AppSSListEntry& entry : list) {
+    const double row = heightOfEntry(entry);
+    if (sum + row > room) break;
+    sum += row;
+  }
+  return sum;
+}
+
 }  // namespace prefpane

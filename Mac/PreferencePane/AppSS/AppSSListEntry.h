@@ -44,5 +44,8 @@ inline bool isMarker(const AppSSListEntry& entry, std::int64_t marker) {
 double heightOfEntry(const AppSSListEntry& entry);
 // The sum of the rows' heights.
 double heightOfTableViewForData(const AppSSList& list);
+// The height of the leading rows that fit whole in `room`: all of them when they fit, else
+// as many from the top as fit, so that a list cut to it ends at a row's edge.
+double heightOfWholeRowsWithin(const AppSSList& list, double room);
 
 }  // namespace prefpane

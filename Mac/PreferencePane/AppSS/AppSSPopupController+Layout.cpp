@@ -238,13 +238,16 @@ void AppSSPopupController::applyLayout() {
 
 void AppSSPopupController::switchToPanelAtIndex(unsigned index) {
   if (!popupView_) return;
-  double tableHeight = 0;
-  if (index == 1) tableHeight = heightOfTableViewForData(deviceProfilesList_.value_or(AppSSList{}));
-  if (index == 2) tableHeight = heightOfTableViewForData(finalListOfApplications_.value_or(AppSSList{}));
   const double containerWidth = slidingContainerView_->width();
   // No higher than the room at its button.
   AppSSPanelHeights heights = heights_;
   heights.maximum = std::min(heights.maximum, placementRoom_);
+  // A list longer than the room is cut at a row's edge: its view shows whole rows.
+  double tableHeight = 0;
+  if (index == 1 || index == 2) {
+    const AppSSList rows = (index == 1 ? deviceProfilesList_ : finalListOfApplications_).value_or(AppSSList{});
+    tableHeight = heightOfWholeRowsWithin(rows, heights.maximum - heights.original[index]);
+  }
   const AppSSPanelSwitch step = switchToPanel(index, frame_, heights, tableHeight, containerWidth, growsUpward_);
   switchAnchoredToPanel2_ = index == 2;
   const double h = frame_.height;

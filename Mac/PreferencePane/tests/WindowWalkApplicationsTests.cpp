@@ -344,6 +344,45 @@ TEST_F(WindowApplications, AddApplicationOffersEachEntryOnceAsTheUsersMenusShowI
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// More entries than the list shows at once: its first view shows whole rows only, each row
+// in sight inside the list's viewport, none cut by its edge.
+TEST_F(WindowApplications, AddApplicationsFirstViewShowsWholeRows) {
+  std::vector<MadeUpEntry> entries;
+  for (int i = 0; i < 16; ++i) {
+    const QString letter(QChar('A' + i));
+    entries.push_back({"com.corvane.madeup.Many" + letter.toStdString(), "Corvane Many " + letter,
+                       QColor(40 + 12 * i, 200 - 8 * i, 60 + 10 * i)});
+    install(dataFolder(), entries.back());
+  }
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
+  const auto listed = openApplicationList({entries.front().name});
+  ASSERT_TRUE(listed) << "Add application does not list the entries\n" << rig.windowLog();
+  const ProbedWindow& w = listed->window;
+  EXPECT_TRUE(rig.screenshot("window-applications-first-view")) << rig.failure();
+  const auto first = rowNamed(w, entries.front().name);
+  ASSERT_TRUE(first);
+  // The list holding the first entry's row; its viewport is what the list shows of its rows.
+  std::optional<ProbedWidget> list;
+  for (const ProbedWidget& table : w.find("prefpane::AppSSTableView"))
+    if (table.visible().contains(first->visible())) list = table;
+  ASSERT_TRUE(list) << "no list holds " << first->describe();
+  const QRect viewport = list->visible();
+  int inSight = 0;
+  for (const ProbedWidget& row : w.find("QBUIAppSSTableCellView")) {
+    if (!row.seen() || !viewport.intersects(row.frame())) continue;
+    ++inSight;
+    const QRect shown = row.visible();
+    EXPECT_TRUE(viewport.contains(row.frame()) && shown == row.frame())
+        << "a row cut by the list's edge: " << row.describe() << ", of it shown " << shown.height() << " high at "
+        << shown.y() << ", in " << list->describe();
+  }
+  EXPECT_GT(inSight, 1);
+  EXPECT_EQ(rowsShowing(w, entries.back().name), 0) << "the list shows every entry: nothing to cut";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 // An entry whose icon is installed nowhere (its name found in no theme, no pixmap of it):
 // its row in Add application still draws an icon, a generic one.
 TEST_F(WindowApplications, AnEntryWithoutAnInstalledIconGetsAGenericOne) {

@@ -104,5 +104,22 @@ TEST(RowHeights, MarkersHaveTheirHeightsAndEverythingElse48) {
             10 + 48 + 48 + 48 + 10);
 }
 
+// A list cut to a room ends at a row's edge: the top spacer and as many rows as fit whole.
+TEST(RowHeights, AListCutToARoomKeepsOnlyWholeRows) {
+  const AppSSList list{std::int64_t(101), plist::Dictionary{{"name", "A"}}, plist::Dictionary{{"name", "B"}},
+                       plist::Dictionary{{"name", "C"}}, std::int64_t(110)};
+  const std::pair<double, double> cases[] = {
+      {1000, 10 + 3 * 48 + 10},  // all of it fits
+      {10 + 3 * 48 + 10, 10 + 3 * 48 + 10},
+      {10 + 3 * 48 + 9, 10 + 3 * 48},  // the bottom spacer does not
+      {10 + 48 + 47, 10 + 48},         // the second row half in: the first only
+      {9, 0},
+  };
+  for (const auto& [room, height] : cases) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(heightOfWholeRowsWithin(list, room), height);
+  }
+}
+
 }  // namespace
 }  // namespace prefpane
