@@ -284,6 +284,7 @@ void QBSSOBackend::secretsRead(bool fresh, const std::optional<std::string>& fai
     loadCacheFromDisk();
   }
   if (!secrets_->known()) {
+    emptyReadsLeft_ = kEmptyReadsAfterAChange;
     if (!saidWhyNotKnown_) {
       saidWhyNotKnown_ = true;
       SSO_LOG(1, "[SSO] the account is not known yet: the secret store cannot read it now (%s)",
@@ -299,8 +300,14 @@ void QBSSOBackend::secretsRead(bool fresh, const std::optional<std::string>& fai
   }
   changedWhileReading_ = false;
   saidWhyNotKnown_ = false;
-  readAgainAfter_ = kFirstReadAgain;
   if (readAgainTimer_) readAgainTimer_->cancel();
+  if (!isUserLoggedIn() && emptyReadsLeft_ > 0) {
+    --emptyReadsLeft_;
+    readAgainLater();
+  } else {
+    emptyReadsLeft_ = 0;
+    readAgainAfter_ = kFirstReadAgain;
+  }
   SSO_LOG(2, "[SSO] the secret store has read the account's secrets");
   if (fresh && isUserLoggedIn()) {
     SSO_LOG(2, "[SSO] signed in with the stored refresh token");
@@ -324,6 +331,7 @@ void QBSSOBackend::whenSecretsRead(std::function<void()> work) {
 void QBSSOBackend::secretServiceChanged() {
   secrets_->lookAgain();
   readAgainAfter_ = kFirstReadAgain;
+  emptyReadsLeft_ = kEmptyReadsAfterAChange;
   // A keyring that came or came back may hold the account of a user not signed in.
   if (!secrets_->known() || !isUserLoggedIn()) readSecretsAgain();
 }

@@ -97,6 +97,10 @@ class QBSSOBackend : public AccountBackend {
   // nothing of it.
   static constexpr std::chrono::seconds kFirstReadAgain{2};
   static constexpr std::chrono::seconds kLastReadAgain{16};
+  // A keyring that has just come (back) may answer before it has opened its collections,
+  // as if it held no account: with no user signed in, that many such answers are read
+  // again on the same timer.
+  static constexpr int kEmptyReadsAfterAChange = 4;
 
   // The trigger text of a store reason's backup event.
   static const char* stringForTrigger(std::int32_t event);
@@ -172,6 +176,7 @@ class QBSSOBackend : public AccountBackend {
   runloop::SourceRef readAgainTimer_;
   std::chrono::seconds readAgainAfter_ = kFirstReadAgain;
   bool saidWhyNotKnown_ = false;  // once until the account is known
+  int emptyReadsLeft_ = 0;
   std::string identityUrl_;
   std::map<std::string, Reply> requests_;  // main loop only
   std::uint64_t signOuts_ = 0;             // main loop only
