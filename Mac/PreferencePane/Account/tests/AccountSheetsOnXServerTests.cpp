@@ -20,6 +20,7 @@
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetsOnScreen.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane::testing {
@@ -123,7 +124,10 @@ TEST_F(AccountSheetsOnXServer, TheViewsShowTheTextsTheirControllerWasMadeWith) {
             paneLocalizedString(englishTexts.resources(), "SSO_SIGN_IN_FAILED"));
 }
 
-TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayingWhy) {
+// The person signs out from the profile and the agent answers that it could not keep the
+// sign-out (the keyring locked): the profile closes and a notice with the window's heading
+// and text says it; the agent's words are not on screen.
+TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepIsSaidInTheWindowsWords) {
   BuildWindowTexts texts;
   sso().getInfo([](bool, const plist::Dictionary&, const std::string&) {});
   reply(requestOf("SSOGetInfo"), true, kSignedIn);
@@ -139,16 +143,19 @@ TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayin
   syncWithAgent();
   const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
   ASSERT_EQ(signOuts.size(), 1u);
-  const std::string why = kSignOutNotKept;
   agentCouldNotKeepSignOut(signOuts[0].arguments.at(0).stringOr(""));
   EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
-  ASSERT_TRUE(turnUntil([&] { return profile.errorMessageOutlet()->isVisible(); })) << "the agent's message is not shown";
-  EXPECT_EQ(profile.errorMessageOutlet()->stringValue().toStdString(), why);
-  EXPECT_EQ(sso().currentContentView(), profile.view()) << "the sheet closed over the message";
-  EXPECT_TRUE(shown(sheet));
-  sheet->grab().save("account-sign-out-not-kept-x11.png");
-  for (const std::string& fault : textFaults(sheet, profile.errorMessageOutlet(), {profile.logOutOutlet()}))
-    ADD_FAILURE() << fault;
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  const auto& queued = window->modalQueue().arrayModalViewControllers();
+  ASSERT_FALSE(queued.empty()) << "the sign-out's failure ended without a notice";
+  auto* notice = dynamic_cast<GenericModalNotificationWithTitleViewController*>(queued.front().get());
+  ASSERT_NE(notice, nullptr) << "the notice has no heading";
+  EXPECT_EQ(notice->titleText(), paneLocalizedString(englishTexts.resources(), "SSO_SIGN_OUT_FAILED_TITLE"));
+  EXPECT_EQ(notice->notificationText(), paneLocalizedString(englishTexts.resources(), "SSO_SIGN_OUT_FAILED"));
+  EXPECT_NE(notice->notificationText().toStdString(), std::string(kSignOutNotKept));
+  EXPECT_FALSE(profile.errorMessageOutlet()->isVisible() &&
+               profile.errorMessageOutlet()->stringValue().toStdString() == kSignOutNotKept)
+      << "the agent's words are on screen";
 }
 
 // The person signs in twice in the browser, the second time before the agent answered the
