@@ -1,6 +1,7 @@
 #include "Platform/desktop/LeftHandedSetting.h"
 
-std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createDesktop(runloop::RunLoop& loop, const std::string& display) {
+std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createDesktop(runloop::RunLoop& loop,
+                                                                    const std::string& display) {
   if (auto gnome = createGnome(loop)) return gnome;
   if (auto x11 = createX11(loop, display)) return x11;
   return std::make_unique<FixedLeftHandedSetting>();

@@ -205,9 +205,8 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   const agent_testing::TemporarySettingsStore settings;
   const SystemWheelClock upTime;
   const auto services = std::make_shared<ApprovedServices>(mainLoop);
-  const DeviceObjectWiring wiring =
-      agent_testing::testWiring(*settings, {}, services, nullptr, nullptr,
-                                std::make_shared<agent_testing::TestWheelServices>(*queue, upTime));
+  const DeviceObjectWiring wiring = agent_testing::testWiring(
+      *settings, {}, services, nullptr, nullptr, std::make_shared<agent_testing::TestWheelServices>(*queue, upTime));
 
   QBDravikDevice::Pointer device;
   std::unique_ptr<QB2121FeatureImplementation> wheel;

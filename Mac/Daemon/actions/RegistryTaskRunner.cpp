@@ -138,8 +138,7 @@ void RegistryTaskRunner::terminateAction(RunningActionTable& running, std::int32
     }
   }
   corv::trace(kTag, 2, "-- there are now %zu stateful handlers.", running.count());
-  for (const auto& [task, control] : running.running())
-    corv::trace(kTag, 3, "   -- task: %s", taskName(task).c_str());
+  for (const auto& [task, control] : running.running()) corv::trace(kTag, 3, "   -- task: %s", taskName(task).c_str());
 }
 
 void RegistryTaskRunner::executePluginAction(RunningActionTable& running, std::int32_t taskId,

@@ -16,7 +16,9 @@ struct AgentGesturePreferences {
   // gestures; the desktop's preferences are read on `loop`. All four outlive this.
   AgentGesturePreferences(defaults::UserDefaults& userDefaults, ipc::NotificationCenter& notifications,
                           input::DesktopCommands& desktopCommands, runloop::RunLoop& loop)
-      : systemPreferences(userDefaults, &notifications, loop), pageSwipe(systemPreferences), dockSync(desktopCommands) {}
+      : systemPreferences(userDefaults, &notifications, loop),
+        pageSwipe(systemPreferences),
+        dockSync(desktopCommands) {}
   AgentGesturePreferences(const AgentGesturePreferences&) = delete;
   AgentGesturePreferences& operator=(const AgentGesturePreferences&) = delete;
 

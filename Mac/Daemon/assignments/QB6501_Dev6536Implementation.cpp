@@ -216,9 +216,9 @@ void QB6501_Dev6536Implementation::onConnected(bool settingsRetained) {
 }
 
 void QB6501_Dev6536Implementation::subscribe() {
-  subscribeOnMainThread(device_.featureServices().mainThreadExecutor(), feature6501EventsListener_,
-                        std::static_pointer_cast<vurov::Producer<vurov::IIFeature6501Gestures::GestureReport>>(
-                            feature6501_));
+  subscribeOnMainThread(
+      device_.featureServices().mainThreadExecutor(), feature6501EventsListener_,
+      std::static_pointer_cast<vurov::Producer<vurov::IIFeature6501Gestures::GestureReport>>(feature6501_));
 }
 
 // The device's own Fn-click suppression decides the tap setting the first time the

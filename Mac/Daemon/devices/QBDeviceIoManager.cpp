@@ -38,8 +38,7 @@ QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironme
 }
 
 QBDeviceIoManager::QBDeviceIoManager(Configuration configuration)
-    : configuration_(std::move(configuration)),
-      executor_(mainThreadExecutor()) {}
+    : configuration_(std::move(configuration)), executor_(mainThreadExecutor()) {}
 
 std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration configuration) {
   if (!configuration.facade) throw std::invalid_argument("the device manager is made with the library's facade");

@@ -7,8 +7,8 @@ namespace {
 constexpr const char* kTag = "RunningActionTable";
 }  // namespace
 
-void RunningActionTable::start(std::int32_t taskId, std::unique_ptr<QBActionProtocol> action,
-                               const plist::Value& data, std::int32_t controlId) {
+void RunningActionTable::start(std::int32_t taskId, std::unique_ptr<QBActionProtocol> action, const plist::Value& data,
+                               std::int32_t controlId) {
   if (!action) return;
   corv::trace(kTag, 2, "-- adding handler to stateful handler dictionary");
   QBActionProtocol& started = *action;

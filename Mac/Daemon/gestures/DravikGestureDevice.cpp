@@ -107,9 +107,7 @@ const LinuxChords* DravikGestureDevice::chords() { return &tasks_.actions().chor
 
 input::DesktopCommands* DravikGestureDevice::desktopCommands() { return &tasks_.actions().desktop; }
 
-const input::QBInjectorFactory& DravikGestureDevice::injectorFactory() {
-  return tasks_.actions().injectors;
-}
+const input::QBInjectorFactory& DravikGestureDevice::injectorFactory() { return tasks_.actions().injectors; }
 
 void DravikGestureDevice::suspendVurovRunloopEvents() { device_.featureServices().mainThreadExecutor().pause(); }
 void DravikGestureDevice::resumeVurovRunloopEvents() { device_.featureServices().mainThreadExecutor().resume(); }

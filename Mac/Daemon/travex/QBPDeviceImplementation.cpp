@@ -115,9 +115,9 @@ void QBPDeviceImplementation::followDistributedNotifications() {
   daemonNotificationObserver_.reset();
   ipc::NotificationCenter* distributed = services().distributedNotifications();
   if (distributed) {
-    const ipc::ObserverId id = distributed->addObserver(
-        kDaemonDeviceNotification, device().mainLoop(),
-        [this](const ipc::Notification& n) { onDaemonNotification(n.userInfo); });
+    const ipc::ObserverId id =
+        distributed->addObserver(kDaemonDeviceNotification, device().mainLoop(),
+                                 [this](const ipc::Notification& n) { onDaemonNotification(n.userInfo); });
     daemonNotificationObserver_ =
         std::shared_ptr<void>(nullptr, [distributed, id](void*) { distributed->removeObserver(id); });
   }

@@ -88,7 +88,6 @@ TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsC
 
   clipboardPeerWatch_ = std::make_shared<ClipboardPeerWatch>();
   context_->GetConnectionMgr().RegisterEventHandler(clipboardPeerWatch_);
-
 }
 
 void TravexAgentHost::startPeerLayer() {

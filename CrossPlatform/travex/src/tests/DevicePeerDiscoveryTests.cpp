@@ -85,7 +85,7 @@ TEST_F(DevicePeerDiscovery, TwoPeersKeepToTheirOwnJobs) {
   std::unique_ptr<TravexDevicePeer> second;
   a.In([&] {
     second = std::make_unique<TravexDevicePeer>(&other, true, a.environment->clock, a.pairedHostIndices,
-                                                  a.environment->mainLoop, a.context);
+                                                a.environment->mainLoop, a.context);
     second->DeviceConnect();
     a.peer->StartDiscovery(false);
     second->StartDiscovery(false);

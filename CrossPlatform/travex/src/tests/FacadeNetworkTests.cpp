@@ -43,8 +43,8 @@ class FacadeNetwork : public ::testing::Test {
     // The same computer on the second mouse's channel 2.
     std::swap(second.configuration.hostsinfos[1].host_id, second.configuration.hostsinfos[2].host_id);
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop,
-                                        a.context);
+      travex =
+          std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop, a.context);
       travex->Start();
       travex->DeviceConnect(&a.mouse);
       ASSERT_TRUE(second.Subscribe(travex));

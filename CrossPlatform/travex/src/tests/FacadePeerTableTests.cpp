@@ -25,8 +25,8 @@ class FacadePeers : public ::testing::Test {
   void SetUp() override {
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080))};
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop,
-                                        a.context);
+      travex =
+          std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop, a.context);
       travex->DeviceConnect(&a.mouse);
     });
   }
@@ -63,8 +63,8 @@ TEST_F(FacadePeers, EachFacadeKeepsTheLastKnownChannelsOfItsOwnMice) {
 
     FakeMouse sameMouse;  // the same mouse, as another facade's device without a channel now
     sameMouse.pairedIndex = NO_CURRENT_HOST;
-    auto other = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop,
-                                          a.context);
+    auto other =
+        std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop, a.context);
     auto othersPeer = other->AddDevicePeer(&sameMouse);
     ASSERT_TRUE(othersPeer);
     EXPECT_EQ(othersPeer->CurrentOrLastKnownPairedHostIndex(), NO_CURRENT_HOST);
@@ -110,8 +110,10 @@ TEST_F(FacadePeers, SubscribedDevicesGetOnePeerPerDeviceAndUnitId) {
 
   trace.clear();
   a.In([&] {
-    EXPECT_TRUE(std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop,
-                                         a.context)->Devices().empty());
+    EXPECT_TRUE(
+        std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop, a.context)
+            ->Devices()
+            .empty());
   });
   EXPECT_EQ(trace.count("-travexapi- exit, 0 devices"), 1);
 }

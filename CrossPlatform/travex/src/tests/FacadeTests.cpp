@@ -23,8 +23,8 @@ class Facade : public ::testing::Test {
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080)),
                               MonitorInfo(false, Rect(Point(1920, 0), 1280, 1024))};
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop,
-                                        a.context);
+      travex =
+          std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop, a.context);
       travex->DeviceConnect(&a.mouse);
     });
   }

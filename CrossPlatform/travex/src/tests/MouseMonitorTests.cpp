@@ -188,8 +188,10 @@ TEST_F(MouseMonitor, DestroyedRightAfterConstructionReturns) {
 }
 
 TEST_F(MouseMonitor, EachFacadeKeepsItsOwnMonitorUntilItIsUnloaded) {
-  const auto facade = std::make_shared<Travex>(computer.clock(), computer.systemInfo, computer.mainLoop, computer.context());
-  const auto other = std::make_shared<Travex>(computer.clock(), computer.systemInfo, computer.mainLoop, computer.context());
+  const auto facade =
+      std::make_shared<Travex>(computer.clock(), computer.systemInfo, computer.mainLoop, computer.context());
+  const auto other =
+      std::make_shared<Travex>(computer.clock(), computer.systemInfo, computer.mainLoop, computer.context());
   auto first = facade->MouseMonitor();
   ASSERT_TRUE(first);
   EXPECT_EQ(facade->MouseMonitor(), first);

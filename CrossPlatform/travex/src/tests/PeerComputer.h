@@ -234,7 +234,7 @@ class PeerComputer {
   void MakePeer(bool sessionActive = true) {
     In([&] {
       peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock, pairedHostIndices,
-                                               environment->mainLoop, context);
+                                                environment->mainLoop, context);
       feature->peer = peer.get();
     });
   }

@@ -83,8 +83,8 @@ TEST(StatusNotifierItems, ItemsAreObjectsOnTheBusRegisteredWithTheWatcher) {
     connection = sdbus::createSessionBusConnectionWithAddress(bus.address());
     uniqueName = connection->getUniqueName();
     driver = std::make_unique<ipc::BusDriver>(*connection, loop, [](const std::string&) {});
-    items = std::make_unique<desktop::StatusNotifierItems>(*connection, loop, "CorvMgrDaemon",
-                                                            [&] { driver->refresh(); });
+    items =
+        std::make_unique<desktop::StatusNotifierItems>(*connection, loop, "CorvMgrDaemon", [&] { driver->refresh(); });
     desktop::StatusItem capsLock;
     capsLock.title = "\u21EA";
     items->add(capsLock);

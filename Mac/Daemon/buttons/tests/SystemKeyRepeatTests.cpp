@@ -59,9 +59,7 @@ class SystemKeyRepeatTest : public ::testing::Test {
     ASSERT_TRUE(compiled_) << "glib-compile-schemas failed";
     writer = g_settings_new("org.gnome.desktop.peripherals.keyboard");
   }
-  void TearDown() override {
-    g_object_unref(writer);
-  }
+  void TearDown() override { g_object_unref(writer); }
 
   static inline corv::testing::TempDir* folder_ = nullptr;
   static inline bool compiled_ = false;

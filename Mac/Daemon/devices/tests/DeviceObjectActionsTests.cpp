@@ -92,8 +92,8 @@ class DeviceObjectActions : public SettingsStoreRig {
 
  public:
   bool press(std::int32_t task, std::int32_t control, bool repeat = false, bool multiple = false) {
-    return device->taskRunner().executeAction(device->runningActions(), task,
-                                              plist::Value(plist::Dictionary{{"k", 1}}), control, multiple, repeat);
+    return device->taskRunner().executeAction(device->runningActions(), task, plist::Value(plist::Dictionary{{"k", 1}}),
+                                              control, multiple, repeat);
   }
   void release(std::int32_t task, std::int32_t control) {
     device->taskRunner().terminateAction(device->runningActions(), task, control);

@@ -101,11 +101,11 @@ static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, s
                                        std::shared_ptr<QBDeviceAgentServices>,
                                        std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
                                        std::shared_ptr<QBPluginHost>, const DeviceTaskRunner&>);
-static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
-                                       std::shared_ptr<QBDeviceAgentServices>,
-                                       std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
-                                       std::shared_ptr<QBPluginHost>, std::shared_ptr<LiveDeviceObjects>,
-                                       const DeviceTaskRunner&>);
+static_assert(
+    !std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                             std::shared_ptr<QBDeviceAgentServices>, std::shared_ptr<QBForegroundApplicationDetector>,
+                             std::shared_ptr<WheelServices>, std::shared_ptr<QBPluginHost>,
+                             std::shared_ptr<LiveDeviceObjects>, const DeviceTaskRunner&>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;

@@ -53,8 +53,7 @@ void QB2121FeatureImplementation::onConnected(bool settingsRetained) {
 
 void QB2121FeatureImplementation::subscribe() {
   // Both bridges deliver on the main run loop, bound to the listener's life.
-  vurov::weak_executor executor(featureDevice().featureServices().mainThreadExecutor(),
-                                std::weak_ptr<void>(listener_));
+  vurov::weak_executor executor(featureDevice().featureServices().mainThreadExecutor(), std::weak_ptr<void>(listener_));
   const std::shared_ptr<vurov::IFeature2121HiResWheel>& wheel = feature();
   static_cast<vurov::Subscriber<Report>&>(*listener_).subscribe(
       std::static_pointer_cast<vurov::Producer<Report>>(wheel), executor);

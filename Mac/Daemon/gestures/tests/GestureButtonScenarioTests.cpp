@@ -162,13 +162,13 @@ class GestureButtonHandedHandlers : public GestureButtonScenario {
     auto handlers = DivertedControlGestureHandlers::maker(agent_testing::builtInHandlerTable());
     agent_testing::TestObjectExtras extras;
     extras.featureClasses = &agent_testing::featureTableWithGestures();
-    extras.implementationMakers[QB1B04FeatureImplementation::kFeatureID] = QB1B04FeatureImplementation::maker(
-        {runner,
-         [this, handlers](QB1B04FeatureImplementation& keys) {
-           madeFor.push_back(&keys);
-           return handlers(keys);
-         },
-         nullptr});
+    extras.implementationMakers[QB1B04FeatureImplementation::kFeatureID] =
+        QB1B04FeatureImplementation::maker({runner,
+                                            [this, handlers](QB1B04FeatureImplementation& keys) {
+                                              madeFor.push_back(&keys);
+                                              return handlers(keys);
+                                            },
+                                            nullptr});
     return extras;
   }
   mutable std::vector<const QB1B04FeatureImplementation*> madeFor;

@@ -161,7 +161,7 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
       std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds, systemInfo, mainLoop, context_);
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment =
       std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds, systemInfo,
-                                                              mainLoop);
+                                                               mainLoop);
   std::shared_ptr<RecordingTravexServices> travexServices = std::make_shared<RecordingTravexServices>();
   desktop::RecordingNotifications notices;
   std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();

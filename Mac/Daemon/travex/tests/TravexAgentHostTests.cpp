@@ -37,8 +37,8 @@ class TravexAgentHostTest : public ::testing::Test {
 
 TEST_F(TravexAgentHostTest, ThePeerLayerAndTheFacadeRunByTheAgentsClock) {
   std::int64_t milliseconds = 1'700'000'123'456;
-  TravexAgentHost host(Options(), [&milliseconds] { return milliseconds; }, mainLoop, userDefaults,
-                       deviceNotifications);
+  TravexAgentHost host(
+      Options(), [&milliseconds] { return milliseconds; }, mainLoop, userDefaults, deviceNotifications);
   ASSERT_TRUE(host.facade());
   EXPECT_EQ(host.layer().Now(), 1'700'000'123);
   EXPECT_EQ(host.facade()->NowMilliseconds(), 1'700'000'123'456);
@@ -48,9 +48,9 @@ TEST_F(TravexAgentHostTest, ThePeerLayerAndTheFacadeRunByTheAgentsClock) {
 }
 
 TEST_F(TravexAgentHostTest, IsNotMadeWithoutAClock) {
-  EXPECT_THROW(TravexAgentHost(Options(), corvane::travex::MillisecondsClock{}, mainLoop, userDefaults,
-                               deviceNotifications),
-               std::invalid_argument);
+  EXPECT_THROW(
+      TravexAgentHost(Options(), corvane::travex::MillisecondsClock{}, mainLoop, userDefaults, deviceNotifications),
+      std::invalid_argument);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ constexpr int kSide = 8;
 
 KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model,
                                                                      std::int32_t controlId, KeyboardGrabMaker& grabs,
-                                                                     const PaneResources& resources, runloop::RunLoop& loop,
+                                                                     const PaneResources& resources,
+                                                                     runloop::RunLoop& loop,
                                                                      corv::QBAnalytics* analytics)
     : controlId_(controlId), resources_(resources), loop_(loop), analytics_(analytics) {
   if (model) {
@@ -149,8 +150,7 @@ std::optional<std::string> KeystrokeAssignmentViewController::customDescriptionT
 AssignmentOptionsEditorClass KeystrokeAssignmentViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.customDescriptionTextForAssignmentData = &customDescriptionTextForAssignmentData;
-  editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId,
+  editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId, services.keyboardGrabs,
                                                                services.resources, services.loop, services.analytics);

@@ -29,8 +29,8 @@ class KeystrokeAssignmentViewController final : public QObject,
   // store after a capture waits on `loop`; `analytics` records the assignments (none:
   // nowhere). All outlive the editor.
   KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                    KeyboardGrabMaker& grabs, const PaneResources& resources,
-                                    runloop::RunLoop& loop, corv::QBAnalytics* analytics);
+                                    KeyboardGrabMaker& grabs, const PaneResources& resources, runloop::RunLoop& loop,
+                                    corv::QBAnalytics* analytics);
   ~KeystrokeAssignmentViewController() override;
 
   static AssignmentOptionsEditorClass editorClass();

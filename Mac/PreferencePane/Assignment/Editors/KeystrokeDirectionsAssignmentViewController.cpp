@@ -160,9 +160,8 @@ void KeystrokeDirectionsAssignmentViewController::validKeyCombination(CorvaneKey
     return;
   }
   if (storeTimer_) storeTimer_->cancel();
-  storeTimer_ = startOneShot(loop_, this, kUpDownStoreDelay, [this, direction, modifiers, key, up] {
-    store(direction, modifiers, key, up);
-  });
+  storeTimer_ = startOneShot(loop_, this, kUpDownStoreDelay,
+                             [this, direction, modifiers, key, up] { store(direction, modifiers, key, up); });
 }
 
 void KeystrokeDirectionsAssignmentViewController::store(const char* direction, std::vector<std::int32_t> modifiers,
@@ -227,12 +226,10 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
                                                     const PaneResources&) {
     return std::optional<std::string>();
   };
-  editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId,
+  editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId,
-                                                                     services.keyboardGrabs, services.resources, services.loop,
-                                                                     services.analytics);
+    return std::make_unique<KeystrokeUpDownAssignmentViewController>(
+        std::move(model), controlId, services.keyboardGrabs, services.resources, services.loop, services.analytics);
   };
   return editor;
 }
@@ -246,12 +243,10 @@ AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
     if (!name || !name->asString() || name->asString()->empty()) return std::nullopt;
     return *name->asString();
   };
-  editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId,
+  editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId,
-                                                                        services.keyboardGrabs, services.resources, services.loop,
-                                                                        services.analytics);
+    return std::make_unique<KeystrokeLeftRightAssignmentViewController>(
+        std::move(model), controlId, services.keyboardGrabs, services.resources, services.loop, services.analytics);
   };
   return editor;
 }

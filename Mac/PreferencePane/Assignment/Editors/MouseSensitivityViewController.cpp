@@ -35,8 +35,7 @@ std::string stringIn(const plist::Dictionary& d, const char* key, const char* fa
 }  // namespace
 
 MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model,
-                                                               std::int32_t controlId,
-                                                               QBUIDaemonInterface& link,
+                                                               std::int32_t controlId, QBUIDaemonInterface& link,
                                                                const PaneResources& resources, runloop::RunLoop& loop,
                                                                corv::QBAnalytics* analytics)
     : controlId_(controlId), link_(link), loop_(loop), analytics_(analytics) {
@@ -154,7 +153,8 @@ void MouseSensitivityViewController::customSliderChanged() {
   toggleState_ = 1;
   updateToggleState(true);
   const int value = custom_->value();
-  pending_.push_back(keystrokeparts::startOneShot(loop_, this, kCustomSpeedDelay, [this, value] { sliderChangedAction(value); }));
+  pending_.push_back(
+      keystrokeparts::startOneShot(loop_, this, kCustomSpeedDelay, [this, value] { sliderChangedAction(value); }));
 }
 
 void MouseSensitivityViewController::sliderChangedAction(int) {

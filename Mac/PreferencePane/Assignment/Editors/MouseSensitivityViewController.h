@@ -41,8 +41,8 @@ class MouseSensitivityViewController final : public QObject,
   // `loop`; it records the speeds set with `analytics` (none: nowhere). All outlive the
   // editor.
   MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                 QBUIDaemonInterface& link, const PaneResources& resources,
-                                 runloop::RunLoop& loop, corv::QBAnalytics* analytics);
+                                 QBUIDaemonInterface& link, const PaneResources& resources, runloop::RunLoop& loop,
+                                 corv::QBAnalytics* analytics);
   ~MouseSensitivityViewController() override;
   static AssignmentOptionsEditorClass editorClass();
   // Ends a removed assignment's custom speed when it was the one the device runs at.

@@ -181,8 +181,7 @@ AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kin
     const plist::Value* target = data ? data->get(kind.keyName) : nullptr;
     return target && target->asString() && !trimmed(*target->asString()).empty();
   };
-  editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId,
+  editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<Editor>(std::move(model), controlId, services.resources, services.loop);
   };

@@ -132,8 +132,7 @@ TEST(PopupWindow, TheSensitivityEditorTellsTheShownPageOfTheMasterSpeedWhileTheW
     auto model = std::make_shared<PrefDeviceModel>();
     model->modelId = 0x6B015;
     NoAgentLink noAgent;
-    MouseSensitivityViewController editor(model, 0xC3, noAgent.link, noAgent.services.resources, host.loop,
-                                          nullptr);
+    MouseSensitivityViewController editor(model, 0xC3, noAgent.link, noAgent.services.resources, host.loop, nullptr);
     editor.setDelegate(&host);
     editor.populateContents();
     apply(window, then);

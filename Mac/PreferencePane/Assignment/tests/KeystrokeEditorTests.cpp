@@ -41,8 +41,8 @@ class KeystrokeDirections : public ::testing::Test {
       editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs, keylessResources(),
                                                                          host.loop, &analytics);
     else
-      editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs,
-                                                                             keylessResources(), host.loop, &analytics);
+      editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs, keylessResources(),
+                                                                            host.loop, &analytics);
     editor->setDelegate(&host);
     window = std::make_unique<QWidget>();
     corv::ui::UIStrings::attach(*window, installedControlTexts());
