@@ -3,7 +3,7 @@
 the clone's own .clang-format files: a badly formatted line a change touches fails, named
 with its file and line, whether committed since the base or not committed yet; a badly
 formatted line the change leaves alone passes, in a changed file or another; the base is
-the commit before HEAD unless one is given; only C and C++ files are read; the gesture
+the commit where .clang-format landed unless one is given, so every commit since is read; only C and C++ files are read; the gesture
 library's folder keeps its own style.
 
 Usage: format_check.py CHECK_SCRIPT
@@ -125,16 +125,35 @@ class FormatCheck(unittest.TestCase):
     def test_the_change_is_counted_from_the_base_given(self):
         self.repo.commit({"src/calc.cpp": FORMATTED + BAD_LINE}, "A bad line")
         self.repo.commit({"src/other.cpp": FORMATTED}, "A good file")
-        # The commit before HEAD added a good file only.
-        code, output = self.repo.check()
+        # The commit before HEAD added a good file only: counted from it, the change passes.
+        code, output = self.repo.check("--base", "HEAD~1")
         self.assertEqual(code, 0, output)
-        # Counted from the start, the bad line is in the change: as an option, or from the
+        # Counted further back, the bad line is in the change: as an option, or from the
         # environment.
         self.assertFailsNaming(self.repo.check("--base", "HEAD~2"), "src/calc.cpp: line 5")
         self.assertFailsNaming(self.repo.check(env={"CORV_FORMAT_BASE": "HEAD~2"}), "src/calc.cpp: line 5")
         code, output = self.repo.check("--base", "no-such-commit")
         self.assertEqual(code, 2, output)
         self.assertIn("no-such-commit names no commit", output)
+
+    def test_by_default_every_commit_since_the_format_landed_is_read(self):
+        later = Repository(tempfile.mkdtemp(prefix="format lands later ", dir=self.folder))
+        # Code older than the format, then the format on its own, then two changes: a bad
+        # line under an older commit than the last one still fails.
+        styles = {name: open(os.path.join(later.root, name), encoding="utf-8").read()
+                  for name in (".clang-format", "CrossPlatform/GestureLibrary/.clang-format")}
+        for name in styles:
+            os.remove(os.path.join(later.root, name))
+        later.commit({"src/old.cpp": WITH_BAD_LINE}, "Code before the format")
+        later.commit(styles, "The format")
+        code, output = later.check()
+        self.assertEqual(code, 0, output)
+        self.assertIn("where .clang-format landed", output)
+        later.commit({"src/calc.cpp": FORMATTED + BAD_LINE}, "A bad line")
+        later.commit({"src/other.cpp": FORMATTED}, "A good file")
+        self.assertFailsNaming(later.check(), "src/calc.cpp: line 5")
+        # The line older than the format, untouched, is not named.
+        self.assertNotIn("src/old.cpp", later.check()[1])
 
     def test_a_first_commit_checks_what_is_not_committed(self):
         first = Repository(tempfile.mkdtemp(prefix="first commit ", dir=self.folder))
