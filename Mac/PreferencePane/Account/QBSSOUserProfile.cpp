@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
@@ -108,12 +109,15 @@ void QBSSOUserProfile::logOut() {
   if (auto* analytics = parent_ ? parent_->analytics() : nullptr) analytics->SSOLogoutButtonClicked();
   QBSSO* controller = parent_;
   controller->signOutManualAction(
-      [controller, message = errorMessageOutlet_](bool succeeded, const plist::Dictionary&, const std::string& error) {
+      [controller, message = errorMessageOutlet_, noAnswer = localized("SOMETHING_WENT_WRONG")](
+          bool succeeded, const plist::Dictionary&, const std::string& error) {
         controller->userSignOutUpdateFooter();
         gSignOutInProgress = false;
-        // No answer in time: the sheet stays, the sign-out not known to have happened.
+        // No answer in time: the sheet stays, the sign-out not known to have happened; the
+        // person reads the window's words, the log says why.
         if (!succeeded && error == QBSSO::kTimedOutError && message) {
-          message->setStringValue(QString::fromStdString(error));
+          paneLog("QBSSO", 0, "QBSSO: the user's sign-out got no answer in time (%s)", error.c_str());
+          message->setStringValue(noAnswer);
           message->show();
           if (QBSSOSheet* sheet = controller->window()) sheet->fitContent();
           return;

@@ -250,6 +250,27 @@ TEST_F(AccountSheetOfSignedInUser, AValidSessionOpensTheProfileOfTheVerifiedUser
 namespace prefpane::testing {
 namespace {
 
+// The person signs out from the profile and the agent never answers: the profile stays and
+// says so in the window's words, not the request's internal time-out name.
+TEST_F(AccountSheetOfSignedInUser, AProfileSignOutWithoutAnAnswerSaysSoInTheWindowsWords) {
+  ASSERT_TRUE(hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(10)));
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), [] {}));
+  reply(requestOf("SSOValidateLogin"), true, {});
+  reply(requestOf("SSOGetInfo"), true, kVerifiedUser);
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  QBSSOUserProfile& profile = sso().profileViewController();
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == profile.view(); }));
+  profile.logOutOutlet()->click();
+  syncWithAgent();
+  ASSERT_EQ(agent->recordedCalls("SSOSignOutManualAction").size(), 1u);
+  loop.advance(10100ms);
+  EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
+  EXPECT_EQ(profile.errorMessageOutlet()->stringValue(),
+            paneLocalizedString(sso().resources(), "SOMETHING_WENT_WRONG"));
+  EXPECT_NE(profile.errorMessageOutlet()->stringValue().toStdString(), QBSSO::kTimedOutError);
+  EXPECT_EQ(sso().currentContentView(), profile.view()) << "the profile closed over a sign-out not known to be done";
+}
+
 TEST_F(AccountSheetOfSignedInUser, AnOpeningThatEndsWithoutASheetLetsItsCallerGoOn) {
   int ended = 0;
   ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }));
