@@ -101,12 +101,7 @@ void HelloReplayMemory::Save() {
     fields.set(kSeenKey, seen);
     entries.emplace_back(std::move(fields));
   }
-  auto written = plist::writePropertyListFile(file_, plist::Value(std::move(entries)), plist::Format::Binary);
-  if (written) {
-    writeFailing_ = false;
-  } else if (!std::exchange(writeFailing_, true)) {
-    ORSOLO_LOG(kWarning, "Unable to keep the hello keys seen: %s\n", written.error().c_str());
-  }
+  WriteKeptArray(file_, std::move(entries), "hello keys seen", writeFailing_);
 }
 
 }  // namespace corvane::orsolo

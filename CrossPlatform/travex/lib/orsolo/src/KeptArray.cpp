@@ -1,6 +1,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/KeptArray.h"
 
 #include <system_error>
+#include <utility>
 
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "Platform/plist/File.h"
@@ -20,6 +21,16 @@ std::optional<plist::Array> ReadKeptArray(const std::filesystem::path& file, siz
     return std::nullopt;
   }
   return *entries;
+}
+
+bool WriteKeptArray(const std::filesystem::path& file, plist::Array entries, const char* what, bool& failing) {
+  auto written = plist::writePropertyListFile(file, plist::Value(std::move(entries)), plist::Format::Binary);
+  if (written) {
+    failing = false;
+    return true;
+  }
+  if (!std::exchange(failing, true)) ORSOLO_LOG(kWarning, "Unable to keep the %s: %s\n", what, written.error().c_str());
+  return false;
 }
 
 }  // namespace corvane::orsolo

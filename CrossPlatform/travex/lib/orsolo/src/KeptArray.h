@@ -15,4 +15,9 @@ namespace corvane::orsolo {
 // no array.
 std::optional<plist::Array> ReadKeptArray(const std::filesystem::path& file, size_t maxSize, const char* what);
 
+// Writes `entries` to `file` (atomically, 0600); whether it was written. A failure is logged
+// ("Unable to keep the <what>: <reason>") once while `failing` stays set; a write that
+// succeeds clears it.
+bool WriteKeptArray(const std::filesystem::path& file, plist::Array entries, const char* what, bool& failing);
+
 }  // namespace corvane::orsolo

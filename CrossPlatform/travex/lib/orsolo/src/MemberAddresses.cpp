@@ -79,13 +79,7 @@ plist::Array MemberAddresses::ListLocked() const {
 void MemberAddresses::Save(const std::filesystem::path& file, const plist::Array& addresses, uint64_t generation) {
   std::lock_guard lock(fileMutex_);
   if (generation <= written_) return;
-  auto written = plist::writePropertyListFile(file, plist::Value(addresses), plist::Format::Binary);
-  if (written) {
-    written_ = generation;
-    writeFailing_ = false;
-  } else if (!std::exchange(writeFailing_, true)) {
-    ORSOLO_LOG(kWarning, "Unable to keep the member addresses: %s\n", written.error().c_str());
-  }
+  if (WriteKeptArray(file, addresses, "member addresses", writeFailing_)) written_ = generation;
 }
 
 }  // namespace corvane::orsolo
