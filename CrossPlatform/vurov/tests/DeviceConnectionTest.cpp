@@ -97,15 +97,23 @@ TEST_F(DeviceConnectionTest, WithResetPolicy2AnUnconfiguredDeviceIsReportedWithS
 }
 
 // A link that flaps faster than the settings checks end: one check runs at a time and
-// only the latest connection's settings are told.
+// only the latest connection's settings are told. The device is configured, so its check
+// asks the device; the model's answers are held while the link flaps, so no check can end
+// with a connection's settings before the flapping does.
 TEST_F(DeviceConnectionTest, AFlappingLinkTellsOnlyItsLatestConnectionsSettings) {
   make();
+  rig_->markConfigured();
+  rig_->hardware->holdAnswers();
   constexpr int kFlaps = 200;
   for (int i = 0; i < kFlaps; ++i) {
     rig_->hardware->disconnect();
     rig_->hardware->connect();
-    rig_->hardware->settle();  // each change reaches the device object
+    rig_->settle();  // each change reaches the device object
   }
+  const Events flapping = events();
+  EXPECT_EQ(std::count(flapping.begin(), flapping.end(), "connect(lost)"), 0);
+  EXPECT_LT(rig_->hardware->writes().size(), static_cast<size_t>(kFlaps / 10));  // not a check a connection
+  rig_->hardware->releaseAnswers();
   ASSERT_TRUE(rig_->settleUntil([&] {
     const Events e = events();
     return !e.empty() && e.back() == "connect(lost)";
@@ -113,7 +121,7 @@ TEST_F(DeviceConnectionTest, AFlappingLinkTellsOnlyItsLatestConnectionsSettings)
   rig_->settle();
   const Events e = events();
   EXPECT_GE(std::count(e.begin(), e.end(), "connect"), 1);
-  EXPECT_LT(std::count(e.begin(), e.end(), "connect(lost)"), kFlaps / 10);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "connect(lost)"), 1);
   EXPECT_EQ(e.back(), "connect(lost)");
 }
 

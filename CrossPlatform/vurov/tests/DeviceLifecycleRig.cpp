@@ -86,10 +86,33 @@ future<void> RigHardwareDevice::write(std::vector<Byte> message, bool) {
     std::lock_guard lock(mutex_);
     writes_.push_back(message);
   }
-  if (answering_) {
-    if (auto answer = model_->handle(report)) inject(*answer);
+  if (!answering_) return make_ready_future();
+  if (auto answer = model_->handle(report)) {
+    {
+      std::lock_guard lock(mutex_);
+      if (holding_) {
+        held_.push_back(std::move(*answer));
+        return make_ready_future();
+      }
+    }
+    inject(*answer);
   }
   return make_ready_future();
+}
+
+void RigHardwareDevice::holdAnswers() {
+  std::lock_guard lock(mutex_);
+  holding_ = true;
+}
+
+void RigHardwareDevice::releaseAnswers() {
+  std::vector<std::vector<Byte>> held;
+  {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+    held.swap(held_);
+  }
+  for (auto& answer : held) inject(std::move(answer));
 }
 
 void RigHardwareDevice::inject(std::vector<Byte> report) {

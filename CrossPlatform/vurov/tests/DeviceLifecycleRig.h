@@ -88,6 +88,9 @@ class RigHardwareDevice : public IHardwareDevice {
   void inject(std::vector<Byte> report);
   // Whether the model answers (false: every write goes unanswered).
   void setAnswering(bool on) { answering_ = on; }
+  // Keeps the model's answers back until released; releasing delivers them in order.
+  void holdAnswers();
+  void releaseAnswers();
   // Each answer arrives this much after its write (benchmarks of round trips).
   void setLatency(std::chrono::microseconds latency) { latency_ = latency; }
   void failNames(int n) { nameFailures_ = n; }
@@ -111,6 +114,8 @@ class RigHardwareDevice : public IHardwareDevice {
   std::atomic<int> nameFailures_{0};
   std::mutex mutex_;
   std::vector<std::vector<Byte>> writes_;
+  bool holding_ = false;
+  std::vector<std::vector<Byte>> held_;
 };
 
 // A timer the test fires by hand.
