@@ -53,11 +53,22 @@ inline std::vector<ConnectionMethod> textMethodsOf(sdbus::IConnection& caller, p
   std::vector<ConnectionMethod> methods;
   for (const auto& name : names) {
     if (name.empty() || name[0] != ':') continue;
-    std::uint32_t owner = 0;
-    bus->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owner);
-    if (pid_t(owner) != pid) continue;
-    for (auto& method : ipc::testing::listBusMethods(caller, name))
-      if (ipc::testing::carriesText(method.inSignature)) methods.emplace_back(name, std::move(method));
+    // A connection may close between the listing and its reading (the agent opens short
+    // ones for single questions): one that is gone has no methods to call.
+    try {
+      std::uint32_t owner = 0;
+      bus->callMethod("GetConnectionUnixProcessID")
+          .onInterface("org.freedesktop.DBus")
+          .withArguments(name)
+          .storeResultsTo(owner);
+      if (pid_t(owner) != pid) continue;
+      for (auto& method : ipc::testing::listBusMethods(caller, name))
+        if (ipc::testing::carriesText(method.inSignature)) methods.emplace_back(name, std::move(method));
+    } catch (const sdbus::Error&) {
+      bool present = false;
+      bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(present);
+      if (present) throw;
+    }
   }
   return methods;
 }
