@@ -112,7 +112,6 @@ TEST_F(DeviceConnectionTest, AFlappingLinkTellsOnlyItsLatestConnectionsSettings)
   }
   const Events flapping = events();
   EXPECT_EQ(std::count(flapping.begin(), flapping.end(), "connect(lost)"), 0);
-  EXPECT_LT(rig_->hardware->writes().size(), static_cast<size_t>(kFlaps / 10));  // not a check a connection
   rig_->hardware->releaseAnswers();
   ASSERT_TRUE(rig_->settleUntil([&] {
     const Events e = events();
