@@ -25,6 +25,8 @@ struct Registry {
   std::mutex mutex;
   std::condition_variable finished;
   std::vector<Adopted> threads;
+  // The exit handler has run: nobody joins a thread handed over after it.
+  bool exitHandled = false;
 };
 
 void joinAtExit();
@@ -66,6 +68,11 @@ std::vector<Adopted> takeLocked(Registry& r, bool finishedOnly) {
 }
 
 void joinAtExit() {
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.exitHandled = true;
+  }
   const size_t letGo = joinAll(kAtExitLimit);
   if (letGo > 0) std::fprintf(stderr, "%zu self-ended threads were still running at exit\n", letGo);
 }
@@ -88,6 +95,12 @@ void adopt(std::thread thread, Finished mark) {
   std::vector<Adopted> done;
   {
     std::lock_guard lock(r.mutex);
+    if (r.exitHandled) {
+      // An owner that goes after the exit handler ran (destroyed by a static's destructor,
+      // or by a block still running as the process exits): its thread is let go.
+      thread.detach();
+      return;
+    }
     done = takeLocked(r, true);
     r.threads.push_back({std::move(thread), std::move(mark)});
   }

@@ -6,7 +6,8 @@
 // the process exits would free its thread-specific data (a library's per-thread state)
 // after that library's exit-time clean-up, a double free or a leak; so a process calls
 // joinAll() before it returns from main, and an exit handler joins what is left as a
-// last resort.
+// last resort. A thread handed over after that handler ran is let go (detached): nothing
+// is left to join it.
 
 #include <atomic>
 #include <chrono>

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -82,6 +84,16 @@ void releaseOnItsOwnThread(ThreadExitProbe& probe, std::function<void()> after =
   gate.set_value();
 }
 
+// Work for the very end of a process: made before the threads' registry, so destroyed
+// after the exit handler that joins them has run.
+struct AfterTheExitHandler {
+  std::function<void()> work;
+  ~AfterTheExitHandler() {
+    if (work) work();
+  }
+};
+AfterTheExitHandler afterTheExitHandler;
+
 class SelfEndedThreads : public ::testing::Test {
  protected:
   // Threads other tests of this program left.
@@ -127,6 +139,26 @@ TEST_F(SelfEndedThreads, AThreadThatDoesNotFinishIsLetGoAndCounted) {
   held.set_value();
   // Let go, it still ends on its own.
   EXPECT_TRUE(probe.exitEnded());
+}
+
+// A queue released on its own thread after the exit handler ran (a block still running as
+// the process exits): nothing would join its thread, which is let go instead of being left
+// in the registry, finished and never joined.
+TEST_F(SelfEndedThreads, AThreadHandedOverAfterTheExitHandlerIsLetGo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        afterTheExitHandler.work = [] {
+          ThreadExitProbe probe(true);
+          std::promise<void> queueGone;
+          releaseOnItsOwnThread(probe, [&queueGone] { queueGone.set_value(); });
+          queueGone.get_future().wait();
+          if (!probe.exitEnded()) _exit(2);
+          _exit(self_ended_threads::unjoined() == 0 ? 0 : 3);
+        };
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
