@@ -67,13 +67,32 @@ std::vector<Adopted> takeLocked(Registry& r, bool finishedOnly) {
   return taken;
 }
 
-void joinAtExit() {
+// Joins the adopted threads once they have all finished, up to `limit`, and lets go those
+// that have not. `closing`: nothing will join a thread handed over after this; marked with
+// the last take, so a thread handed over while this waits is still waited for and joined.
+size_t joinAdopted(std::chrono::milliseconds limit, bool closing) {
+  Registry& r = registry();
+  std::vector<Adopted> finished;
+  std::vector<Adopted> unfinished;
   {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.exitHandled = true;
+    std::unique_lock lock(r.mutex);
+    const auto self = std::this_thread::get_id();
+    r.finished.wait_for(lock, limit, [&] {
+      return std::all_of(r.threads.begin(), r.threads.end(), [&](const Adopted& a) {
+        return a.thread.get_id() == self || a.mark->load(std::memory_order_acquire);
+      });
+    });
+    finished = takeLocked(r, true);
+    unfinished = takeLocked(r, false);
+    if (closing) r.exitHandled = true;
   }
-  const size_t letGo = joinAll(kAtExitLimit);
+  for (auto& a : finished) a.thread.join();
+  for (auto& a : unfinished) a.thread.detach();
+  return unfinished.size();
+}
+
+void joinAtExit() {
+  const size_t letGo = joinAdopted(kAtExitLimit, true);
   if (letGo > 0) std::fprintf(stderr, "%zu self-ended threads were still running at exit\n", letGo);
 }
 
@@ -108,25 +127,7 @@ void adopt(std::thread thread, Finished mark) {
   for (auto& a : done) a.thread.join();
 }
 
-size_t joinAll(std::chrono::milliseconds limit) {
-  Registry& r = registry();
-  std::vector<Adopted> finished;
-  std::vector<Adopted> unfinished;
-  {
-    std::unique_lock lock(r.mutex);
-    const auto self = std::this_thread::get_id();
-    r.finished.wait_for(lock, limit, [&] {
-      return std::all_of(r.threads.begin(), r.threads.end(), [&](const Adopted& a) {
-        return a.thread.get_id() == self || a.mark->load(std::memory_order_acquire);
-      });
-    });
-    finished = takeLocked(r, true);
-    unfinished = takeLocked(r, false);
-  }
-  for (auto& a : finished) a.thread.join();
-  for (auto& a : unfinished) a.thread.detach();
-  return unfinished.size();
-}
+size_t joinAll(std::chrono::milliseconds limit) { return joinAdopted(limit, false); }
 
 size_t unjoined() {
   Registry& r = registry();
