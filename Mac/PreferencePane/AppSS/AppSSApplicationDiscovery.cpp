@@ -204,8 +204,9 @@ std::optional<fs::path> AppSSApplicationDiscovery::iconFileNamed(const std::stri
   return std::nullopt;
 }
 
-bool AppSSApplicationDiscovery::isLocalOrSystemApplication(const AppSSApplication& application) const {
+bool AppSSApplicationDiscovery::isLocalOrSystemApplication(const AppSSApplication& application) {
   if (CorvaneAdditions::isLocalOrSystemApplication(application.desktopFile, environment_.folders)) return true;
+  indexIfNeeded();
   // The user's copy of an entry of those folders is that application still.
   const auto copied = standsInFor_.find(application.identifier);
   return copied != standsInFor_.end() &&

@@ -68,8 +68,8 @@ class AppSSApplicationDiscovery {
   // does not find: a theme needs its index, which a data folder of its own may lack.
   std::optional<std::filesystem::path> iconFileNamed(const std::string& name) const;
   // Whether the application's desktop entry lies in the local or system applications folder,
-  // or stands in for one of an entry there (the user's copy of it), as the lists found it.
-  bool isLocalOrSystemApplication(const AppSSApplication& application) const;
+  // or stands in for one of an entry there (the user's copy of it).
+  bool isLocalOrSystemApplication(const AppSSApplication& application);
 
   const AppSSDiscoveryEnvironment& environment() const { return environment_; }
 

@@ -145,7 +145,10 @@ void AppSSPopupController::addNewProfileInDaemonForApplicationAtPath(const std::
   const auto application = discovery.applicationAtPath(path);
   if (!application) return;
   AppSSApplicationList rules(discovery, pluginsAreSupported(), modelId_, unitId_);
-  if (!rules.isValidRunningAppWithBundleIdentifier(application->identifier, application->path, &*application)) return;
+  if (!rules.isValidRunningAppWithBundleIdentifier(application->identifier, application->path, &*application)) {
+    paneLog(kTag, 1, "-- no profile for %s: not an application this device takes a profile for", path.c_str());
+    return;
+  }
   AppSSAgentRef daemon = agent();
   if (!daemon) {
     // Nothing is stored: the page keeps the profile it edits and the popup shows what it had.

@@ -136,6 +136,13 @@ TEST_F(ApplicationListTest, BrowsersOutsideTheApplicationsFoldersAreOfferedOnlyO
   desktop.entry(desktop.userApplications(), "firefox", "Firefox (mine)", "firefox");
   EXPECT_EQ(rows(compute(kPluginModel, &agent).applications),
             (std::vector<std::string>{"101", "Firefox (mine)", "107", "editor", "GIMP", "108", "109", "110"}));
+  // And it may be picked: as the row's choice is checked, by a discovery of its own asked
+  // for the entry first.
+  AppSSApplicationDiscovery picking(desktop.environment());
+  const auto mine = picking.applicationAtPath((desktop.userApplications() / "firefox.desktop").string());
+  ASSERT_TRUE(mine);
+  AppSSApplicationList rules(picking, true, kPluginModel, 0);
+  EXPECT_TRUE(rules.isValidRunningAppWithBundleIdentifier(mine->identifier, mine->path, &*mine));
 }
 
 TEST_F(ApplicationListTest, CandidatesComeFromThePlugInsOnceEachAndLeaveTheOtherGroups) {
