@@ -10,7 +10,12 @@ namespace corvane::orsolo {
 
 std::optional<plist::Array> ReadKeptArray(const std::filesystem::path& file, size_t maxSize, const char* what) {
   std::error_code error;
-  if (file.empty() || !std::filesystem::exists(file, error)) return std::nullopt;
+  if (file.empty()) return std::nullopt;
+  if (!std::filesystem::exists(file, error)) {
+    if (error)
+      ORSOLO_LOG(kWarning, "Ignoring the %s in '%s': %s\n", what, file.string().c_str(), error.message().c_str());
+    return std::nullopt;
+  }
   auto bytes = plist::readFile(file, maxSize);
   auto value =
       bytes ? plist::read(std::span<const uint8_t>(*bytes)) : plist::Result<plist::Value>(plist::Error{bytes.error()});

@@ -458,12 +458,6 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
 namespace corvane::orsolo {
 namespace {
 
-// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery or directly;
-// the third is an outsider without the device's keys, speaking from eight addresses of its
-// own; the fourth is C (channel 2), a peer B has never met. The outsider replays pings of
-// A's that a tap on B's link captured, and fills B's places for waiting connections; sends
-// a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
-// port at full rate.
 // Reads the process's lines until one holds `text` (true), whatever the lines read before
 // held; false once it ended or a wait's ceiling passed.
 bool WaitForNewLine(RigProcess& process, const std::string& text) {
@@ -484,6 +478,12 @@ bool WaitForEither(RigProcess& process, const std::string& wanted, const std::st
   }
 }
 
+// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery or directly;
+// the third is an outsider without the device's keys, speaking from eight addresses of its
+// own; the fourth is C (channel 2), a peer B has never met. The outsider replays pings of
+// A's that a tap on B's link captured, and fills B's places for waiting connections; sends
+// a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
+// port at full rate.
 class ReplayNamespaceTest : public ::testing::Test {
  protected:
   static constexpr size_t kA = 1, kB = 2, kOutsider = 3, kC = 4;
@@ -535,8 +535,9 @@ class ReplayNamespaceTest : public ::testing::Test {
     (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
     pollfd ready{fd, POLLIN, 0};
     uint8_t byte = 0;
-    // A guard only: B closes a refused connection at once.
-    const bool answered = ::poll(&ready, 1, 5000) > 0 && ::recv(fd, &byte, 1, 0) > 0;
+    // A guard only: B closes a refused connection at once, and answers an accepted one.
+    const int wait = static_cast<int>(corv::testing::patience().count());
+    const bool answered = ::poll(&ready, 1, wait) > 0 && ::recv(fd, &byte, 1, 0) > 0;
     ::close(fd);
     return answered;
   }
