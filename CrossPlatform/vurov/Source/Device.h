@@ -325,7 +325,6 @@ class Device : public IDevice,
   struct LinkChanges {
     std::mutex mutex;
     bool delivery_waiting = false;
-    bool changed = false;
     bool connected = false;
     bool disconnected_meanwhile = false;
     std::shared_ptr<IHardwareDevice> hwdev;

@@ -131,7 +131,6 @@ void Device::onConnect(std::shared_ptr<IHardwareDevice> hwdev) {
   bool deliver = false;
   {
     std::lock_guard lock(m_link_changes.mutex);
-    m_link_changes.changed = true;
     m_link_changes.connected = true;
     m_link_changes.hwdev = std::move(hwdev);
     deliver = !std::exchange(m_link_changes.delivery_waiting, true);
@@ -143,7 +142,6 @@ void Device::onDisconnect(std::shared_ptr<IHardwareDevice>) {
   bool deliver = false;
   {
     std::lock_guard lock(m_link_changes.mutex);
-    m_link_changes.changed = true;
     m_link_changes.connected = false;
     m_link_changes.disconnected_meanwhile = true;
     m_link_changes.hwdev.reset();
@@ -161,17 +159,15 @@ void Device::queue_link_delivery() {
 }
 
 void Device::deliver_link_changes() {
-  bool changed = false, connected = false, disconnected = false;
+  bool connected = false, disconnected = false;
   std::shared_ptr<IHardwareDevice> hwdev;
   {
     std::lock_guard lock(m_link_changes.mutex);
     m_link_changes.delivery_waiting = false;
-    changed = std::exchange(m_link_changes.changed, false);
     connected = m_link_changes.connected;
     disconnected = std::exchange(m_link_changes.disconnected_meanwhile, false);
     hwdev = std::move(m_link_changes.hwdev);
   }
-  if (!changed) return;
   // A connection after a disconnection: the disconnection is carried out first.
   if (disconnected) disconnect_now();
   if (connected) connect_now(std::move(hwdev));
