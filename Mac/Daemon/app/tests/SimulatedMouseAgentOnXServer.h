@@ -31,15 +31,6 @@ class SimulatedMouseAgentOnXServerTest : public SimulatedMouseAgentTest {
   }
   // The server's screen (Xvfb's -screen argument).
   virtual std::string screen() const { return "320x240x24"; }
-  // Whether what the server shows comes to meet `condition` within the guard time.
-  template <class Condition>
-  static bool eventually(Condition condition) {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
   std::unique_ptr<corv::testing::PrivateXServer> server;
 };
 
