@@ -8,7 +8,8 @@
 // also when another tour starts meanwhile.
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
-#include "Mac/PreferencePane/tests/WindowStringTables.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 #include <regex>
 
@@ -207,8 +208,9 @@ std::optional<ProbedWidget> tourCloseButton(const ProbedWindow& w) {
 // the tours with their close buttons, the result's sheet says that signing in did not work.
 TEST_F(WindowSignIn, ASignInResultQueuedBehindATourIsShownInItsTurn) {
   rig->client->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, plist::Dictionary{{kOnboardingHasRun, true}});
-  const QString failed = stringTableText("en", "SSO_SIGN_IN_FAILED");
-  ASSERT_FALSE(failed.isEmpty());
+  const BuildWindowTexts texts("en_US");
+  const QString failed = paneLocalizedString(texts.resources(), "SSO_SIGN_IN_FAILED");
+  ASSERT_NE(failed, "SSO_SIGN_IN_FAILED") << "not in the tables";
   ASSERT_TRUE(rig->open()) << rig->failure();
   ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
   // The dial keyboard's page, its first visit's tour closed.

@@ -17,7 +17,8 @@
 #include <ctime>
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
-#include "Mac/PreferencePane/tests/WindowStringTables.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Platform/secrets/tests/FakeSecretService.h"
 #include "testing/https/MockHttpsServer.h"
 #include "testing/https/TestCertificates.h"
@@ -62,8 +63,9 @@ std::string userInfoReply() {
 struct SessionLanguage {
   const char* language;
   const char* locale;
+  const char* textLocale;  // of the window's texts as the build ships them
 };
-constexpr SessionLanguage kLanguages[] = {{"en", "en_US.UTF-8"}, {"ja", "ja_JP.UTF-8"}};
+constexpr SessionLanguage kLanguages[] = {{"en", "en_US.UTF-8", "en_US"}, {"ja", "ja_JP.UTF-8", "ja_JP"}};
 
 class WindowSignOutNotice : public ::testing::Test {
  protected:
@@ -198,9 +200,10 @@ TEST_F(WindowSignOutNotice, ASignOutTheKeyringKeptIsSaidInTheSessionsLanguage) {
   for (const auto& signOut : signOuts)
     for (const auto& c : kLanguages) {
       SCOPED_TRACE(std::string(signOut.who) + ", " + c.language);
-      const QString heading = stringTableText(c.language, "SSO_SIGN_OUT_FAILED_TITLE");
-      const QString text = stringTableText(c.language, "SSO_SIGN_OUT_FAILED");
-      ASSERT_FALSE(heading.isEmpty() || text.isEmpty());
+      BuildWindowTexts texts(c.textLocale);
+      const QString heading = paneLocalizedString(texts.resources(), "SSO_SIGN_OUT_FAILED_TITLE");
+      const QString text = paneLocalizedString(texts.resources(), "SSO_SIGN_OUT_FAILED");
+      ASSERT_FALSE(heading == "SSO_SIGN_OUT_FAILED_TITLE" || text == "SSO_SIGN_OUT_FAILED") << "not in the tables";
       DesktopWindowRig rig;
       std::unique_ptr<Keyring> keyring;
       const std::string notStarted = startSignedIn(rig, keyring);
