@@ -334,10 +334,13 @@ TEST_F(RequestEngineTest, ALinkThatDropsAndReturnsMidWaitLeavesNoEmptyAnswer) {
   engine_->set_command_timeout(60000);
   auto writes = std::make_shared<std::atomic<int>>(0);
   host_->setAnswerFilter([writes](const Bytes&) { return ++*writes > 1; });  // the first write goes unanswered
+  // The write is held, so the drop and the return both come before the request waits.
+  host_->holdWrites(true);
   auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
-  while (host_->writes().empty()) std::this_thread::yield();
+  host_->waitForHeldWrite();
   engine_->onFastDisconnect();
   engine_->on_connected();
+  host_->holdWrites(false);
   clear_last_error();
   const Bytes cutOff = get_and_catch(std::move(pending));
   EXPECT_EQ(errcode, ErrorCode::NotConnected);
