@@ -146,12 +146,11 @@ void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool ini
     NET_THROW("Connection to %s already exists.\n", tunnel->GetConnectionString().c_str());
   }
   connections_.emplace(hostId, tunnel);
+  members_.Note(tunnel->GetAddresses().first.GetAddressText());
   ORSOLO_LOG(kDebug, "Promoted pending connection, %s.\n", tunnel->GetConnectionString().c_str());
   StartTimerLocked();
   auto handlers = eventHandlers_;
   lock.unlock();
-  // Noting may write the kept addresses to disk: not while the connections wait.
-  members_.Note(tunnel->GetAddresses().first.GetAddressText());
   for (const auto& handler : handlers) handler->HandleConnectionEstablished(tunnel, initiated);
 }
 

@@ -458,20 +458,29 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
 namespace corvane::orsolo {
 namespace {
 
+// What is left of a wait that ends at `deadline`, for one more line.
+std::chrono::milliseconds LeftUntil(std::chrono::steady_clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(1),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+}
+
 // Reads the process's lines until one holds `text` (true), whatever the lines read before
-// held; false once it ended or a wait's ceiling passed.
+// held; false once it ended or a wait's ceiling passed, however much else it says.
 bool WaitForNewLine(RigProcess& process, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   for (;;) {
-    std::optional<std::string> line = process.ReadLine();
+    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
     if (!line) return false;
     if (line->find(text) != std::string::npos) return true;
   }
 }
 
-// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false).
+// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false);
+// false too once a wait's ceiling passed.
 bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   for (;;) {
-    std::optional<std::string> line = process.ReadLine();
+    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
     if (!line) return false;
     if (line->find(wanted) != std::string::npos) return true;
     if (line->find(instead) != std::string::npos) return false;
