@@ -458,41 +458,32 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
 namespace corvane::orsolo {
 namespace {
 
-// What is left of a wait that ends at `deadline`, for one more line.
-std::chrono::milliseconds LeftUntil(std::chrono::steady_clock::time_point deadline) {
-  return std::max(std::chrono::milliseconds(1),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-}
-
-// Reads the process's lines until one holds `text` (true), whatever the lines read before
-// held; false once it ended or a wait's ceiling passed, however much else it says.
-bool WaitForNewLine(RigProcess& process, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
-  for (;;) {
-    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
-    if (!line) return false;
-    if (line->find(text) != std::string::npos) return true;
-  }
-}
-
-// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false);
-// false too once a wait's ceiling passed.
-bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
-  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
-  for (;;) {
-    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
-    if (!line) return false;
-    if (line->find(wanted) != std::string::npos) return true;
-    if (line->find(instead) != std::string::npos) return false;
-  }
-}
-
 // Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery or directly;
 // the third is an outsider without the device's keys, speaking from eight addresses of its
 // own; the fourth is C (channel 2), a peer B has never met. The outsider replays pings of
 // A's that a tap on B's link captured, and fills B's places for waiting connections; sends
 // a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
 // port at full rate.
+// Reads the process's lines until one holds `text` (true), whatever the lines read before
+// held; false once it ended or a wait's ceiling passed.
+bool WaitForNewLine(RigProcess& process, const std::string& text) {
+  for (;;) {
+    std::optional<std::string> line = process.ReadLine();
+    if (!line) return false;
+    if (line->find(text) != std::string::npos) return true;
+  }
+}
+
+// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false).
+bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
+  for (;;) {
+    std::optional<std::string> line = process.ReadLine();
+    if (!line) return false;
+    if (line->find(wanted) != std::string::npos) return true;
+    if (line->find(instead) != std::string::npos) return false;
+  }
+}
+
 class ReplayNamespaceTest : public ::testing::Test {
  protected:
   static constexpr size_t kA = 1, kB = 2, kOutsider = 3, kC = 4;
@@ -544,9 +535,8 @@ class ReplayNamespaceTest : public ::testing::Test {
     (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
     pollfd ready{fd, POLLIN, 0};
     uint8_t byte = 0;
-    // A guard only: B closes a refused connection at once, and answers an accepted one.
-    const int wait = static_cast<int>(corv::testing::patience().count());
-    const bool answered = ::poll(&ready, 1, wait) > 0 && ::recv(fd, &byte, 1, 0) > 0;
+    // A guard only: B closes a refused connection at once.
+    const bool answered = ::poll(&ready, 1, 5000) > 0 && ::recv(fd, &byte, 1, 0) > 0;
     ::close(fd);
     return answered;
   }
