@@ -464,20 +464,39 @@ namespace {
 // A's that a tap on B's link captured, and fills B's places for waiting connections; sends
 // a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
 // port at full rate.
+// What is left of a wait that ends at `deadline`, for one more line.
+std::chrono::milliseconds LeftUntil(std::chrono::steady_clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(1),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+}
+
 // Reads the process's lines until one holds `text` (true), whatever the lines read before
-// held; false once it ended or a wait's ceiling passed.
+// held; false once it ended or a wait's ceiling passed, however much else it says (a
+// paired peer's heartbeats never stop).
 bool WaitForNewLine(RigProcess& process, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   for (;;) {
-    std::optional<std::string> line = process.ReadLine();
+    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
     if (!line) return false;
     if (line->find(text) != std::string::npos) return true;
   }
 }
 
-// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false).
+// The same, with the lines read before from the `from`th on counted too.
+bool WaitForLineSince(RigProcess& process, size_t from, const std::string& text) {
+  const auto& lines = process.Lines();
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return true;
+  }
+  return WaitForNewLine(process, text);
+}
+
+// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false);
+// false too once a wait's ceiling passed.
 bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   for (;;) {
-    std::optional<std::string> line = process.ReadLine();
+    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
     if (!line) return false;
     if (line->find(wanted) != std::string::npos) return true;
     if (line->find(instead) != std::string::npos) return false;
@@ -1293,16 +1312,19 @@ TEST_F(ReplayNamespaceTest, APeerRestartedDuringAFloodFromOtherAddressesPairsAga
     const char* name;
     const Peer& restarted;
     std::unique_ptr<RigProcess>& process;
+    const Peer& otherPeer;
     std::unique_ptr<RigProcess>& other;
     std::vector<uint8_t> datagram;
   } cases[] = {
-      {"A during a framed flood", peerA, a, b, FramedUnderOtherKeys()},
-      {"B during a flood of framed garbage", peerB, b, a, garbage},
+      {"A during a framed flood", peerA, a, peerB, b, FramedUnderOtherKeys()},
+      {"B during a flood of framed garbage", peerB, b, peerA, a, garbage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Ends at the latest after a wait's ceiling: long after the pair would have come up.
     Flood flood(*this, c.restarted.member, c.datagram, kSenders, corv::testing::patience());
+    c.other->Drain();
+    const size_t otherSaidBefore = c.other->Lines().size();
     c.process->WriteLine("quit");
     c.process->Finish();
     c.process = start(c.restarted);
@@ -1321,6 +1343,8 @@ TEST_F(ReplayNamespaceTest, APeerRestartedDuringAFloodFromOtherAddressesPairsAga
     EXPECT_GE(c.process->CountLines("Broadcast discovery dropped "), 1u) << "the flood filled no backlog";
     std::cout << c.name << ": " << flood.Sent() << " datagrams sent\n";
     if (!paired) continue;
+    // The two sides say they are connected one after the other; each can send once it has.
+    ASSERT_TRUE(WaitForLineSince(*c.other, otherSaidBefore, c.otherPeer.connected)) << c.other->Transcript();
     a->WriteLine("send 1 after-the-restart");
     EXPECT_TRUE(WaitForNewLine(*b, "device data 0 after-the-restart")) << b->Transcript();
     b->WriteLine("send 0 back-after-the-restart");
