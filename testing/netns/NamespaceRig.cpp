@@ -116,8 +116,13 @@ void RigProcess::Drain() {
 }
 
 std::optional<std::string> RigProcess::WaitForLine(const std::string& text, std::chrono::milliseconds timeout) {
-  for (const auto& line : lines_) {
-    if (line.find(text) != std::string::npos) return line;
+  return WaitForLineSince(0, text, timeout);
+}
+
+std::optional<std::string> RigProcess::WaitForLineSince(size_t from, const std::string& text,
+                                                        std::chrono::milliseconds timeout) {
+  for (size_t i = from; i < lines_.size(); ++i) {
+    if (lines_[i].find(text) != std::string::npos) return lines_[i];
   }
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

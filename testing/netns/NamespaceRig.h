@@ -39,6 +39,10 @@ class RigProcess {
   // Reads until a line containing `text`, which it returns; every line read is kept.
   std::optional<std::string> WaitForLine(const std::string& text,
                                          std::chrono::milliseconds timeout = corv::testing::patience());
+  // The same, with only the lines from the `from`th on (of Lines()) counted: Lines().size()
+  // waits for a line not read yet.
+  std::optional<std::string> WaitForLineSince(size_t from, const std::string& text,
+                                              std::chrono::milliseconds timeout = corv::testing::patience());
   // Reads what the process has written so far without waiting for more, keeping the lines:
   // a process whose lines nobody reads stops once its output pipe is full.
   void Drain();

@@ -458,37 +458,11 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
 namespace corvane::orsolo {
 namespace {
 
-// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery or directly;
-// the third is an outsider without the device's keys, speaking from eight addresses of its
-// own; the fourth is C (channel 2), a peer B has never met. The outsider replays pings of
-// A's that a tap on B's link captured, and fills B's places for waiting connections; sends
-// a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
-// port at full rate.
-// What is left of a wait that ends at `deadline`, for one more line.
-std::chrono::milliseconds LeftUntil(std::chrono::steady_clock::time_point deadline) {
-  return std::max(std::chrono::milliseconds(1),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-}
-
 // Reads the process's lines until one holds `text` (true), whatever the lines read before
 // held; false once it ended or a wait's ceiling passed, however much else it says (a
 // paired peer's heartbeats never stop).
 bool WaitForNewLine(RigProcess& process, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
-  for (;;) {
-    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
-    if (!line) return false;
-    if (line->find(text) != std::string::npos) return true;
-  }
-}
-
-// The same, with the lines read before from the `from`th on counted too.
-bool WaitForLineSince(RigProcess& process, size_t from, const std::string& text) {
-  const auto& lines = process.Lines();
-  for (size_t i = from; i < lines.size(); ++i) {
-    if (lines[i].find(text) != std::string::npos) return true;
-  }
-  return WaitForNewLine(process, text);
+  return process.WaitForLineSince(process.Lines().size(), text).has_value();
 }
 
 // Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false);
@@ -496,13 +470,22 @@ bool WaitForLineSince(RigProcess& process, size_t from, const std::string& text)
 bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
   const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   for (;;) {
-    std::optional<std::string> line = process.ReadLine(LeftUntil(deadline));
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    std::optional<std::string> line = process.ReadLine(left);
     if (!line) return false;
     if (line->find(wanted) != std::string::npos) return true;
     if (line->find(instead) != std::string::npos) return false;
   }
 }
 
+// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery or directly;
+// the third is an outsider without the device's keys, speaking from eight addresses of its
+// own; the fourth is C (channel 2), a peer B has never met. The outsider replays pings of
+// A's that a tap on B's link captured, and fills B's places for waiting connections; sends
+// a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
+// port at full rate.
 class ReplayNamespaceTest : public ::testing::Test {
  protected:
   static constexpr size_t kA = 1, kB = 2, kOutsider = 3, kC = 4;
@@ -1344,7 +1327,7 @@ TEST_F(ReplayNamespaceTest, APeerRestartedDuringAFloodFromOtherAddressesPairsAga
     std::cout << c.name << ": " << flood.Sent() << " datagrams sent\n";
     if (!paired) continue;
     // The two sides say they are connected one after the other; each can send once it has.
-    ASSERT_TRUE(WaitForLineSince(*c.other, otherSaidBefore, c.otherPeer.connected)) << c.other->Transcript();
+    ASSERT_TRUE(c.other->WaitForLineSince(otherSaidBefore, c.otherPeer.connected)) << c.other->Transcript();
     a->WriteLine("send 1 after-the-restart");
     EXPECT_TRUE(WaitForNewLine(*b, "device data 0 after-the-restart")) << b->Transcript();
     b->WriteLine("send 0 back-after-the-restart");
