@@ -54,6 +54,9 @@ DeviceRequestEngine::DeviceRequestEngine(IDeviceEngineHost& host, executor job_q
       m_job_queue(std::move(job_queue)),
       m_random(seeded_random),
       m_clock([] { return std::chrono::steady_clock::now(); }),
+      m_answer_wait([](std::unique_lock<std::mutex>& lock, std::condition_variable& answer,
+                       std::chrono::milliseconds timeout,
+                       const std::function<bool()>& answered) { return answer.wait_for(lock, timeout, answered); }),
       m_swid(swid) {
   m_retry_delay = [this, percent = std::clamp<uint32_t>(retry_delay_percent, 1, 100)](int attempt) {
     const uint32_t standard = (10u << std::clamp(attempt, 0, kLargestDelayShift)) + m_random(0, 499);
@@ -573,8 +576,8 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
   }
   const uint32_t timeout = m_command_timeout;
   const auto started = std::chrono::steady_clock::now();
-  const bool answered = m_command_cv.wait_until(lock, started + std::chrono::milliseconds(timeout),
-                                                [&] { return m_command_in_progress != request; });
+  const bool answered = m_answer_wait(lock, m_command_cv, std::chrono::milliseconds(timeout),
+                                      [&] { return m_command_in_progress != request; });
   m_previous_command = request;
   if (!answered) m_command_in_progress.reset();
   if (m_abandoned) {

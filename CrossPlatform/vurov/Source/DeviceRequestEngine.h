@@ -43,6 +43,11 @@ class DeviceRequestEngine {
   using Random = std::function<uint32_t(uint32_t lo, uint32_t hi)>;
   // The time that stamps each report read.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Waits on `answer` (under `lock`) until `answered` holds or `timeout` ran out: true when
+  // it was answered. The engine's own waits for at most `timeout` of the steady clock; a
+  // test's rig, which knows whether its device will answer, ends the wait by that instead.
+  using AnswerWait = std::function<bool(std::unique_lock<std::mutex>& lock, std::condition_variable& answer,
+                                        std::chrono::milliseconds timeout, const std::function<bool()>& answered)>;
 
   // The engine waits `retry_delay_percent` of its standard retry delays (1 to 100; a value
   // outside is taken as the nearest end): 100 in use, less in tests of a whole process, so
@@ -61,6 +66,8 @@ class DeviceRequestEngine {
   uint32_t retry_delay(int attempt) const { return m_retry_delay(attempt); }
   void set_random(Random random) { m_random = std::move(random); }
   void set_clock(Clock clock) { m_clock = std::move(clock); }
+  // Set before the first request.
+  void set_answer_wait(AnswerWait wait) { m_answer_wait = std::move(wait); }
   std::chrono::steady_clock::time_point now() const { return m_clock(); }
   // When the last report was read (the clock's epoch before any).
   std::chrono::steady_clock::time_point last_report_time();
@@ -152,6 +159,7 @@ class DeviceRequestEngine {
   RetryDelay m_retry_delay;
   Random m_random;
   Clock m_clock;
+  AnswerWait m_answer_wait;
 
   // Settings.
   std::atomic<uint32_t> m_retries{9};

@@ -98,8 +98,9 @@ TEST_F(DeviceConnectionTest, WithResetPolicy2AnUnconfiguredDeviceIsReportedWithS
 
 // A link that flaps faster than the settings checks end: one check runs at a time and
 // only the latest connection's settings are told. The device is configured, so its check
-// asks the device; the model's answers are held while the link flaps, so no check can end
-// with a connection's settings before the flapping does.
+// asks the device; the model's answers are held while the link flaps, and the rig's
+// requests wait for held answers however long the flapping takes, so no check can end
+// before the flapping does, neither with a connection's settings nor by a time-out.
 TEST_F(DeviceConnectionTest, AFlappingLinkTellsOnlyItsLatestConnectionsSettings) {
   make();
   rig_->markConfigured();
@@ -300,9 +301,8 @@ TEST_F(DeviceConnectionTest, UninitStopsFollowingTheHardwareDevice) {
 TEST_F(DeviceConnectionTest, TheLastReferenceDroppedDuringARequestEndsTheDeviceOnItsWriteThread) {
   make({{ConfigItem::ResetPolicy2, false}});
   connect();
-  // The first request is answered by hand once the device was let go.
-  rig_->hardware->setAnswering(false);
-  device().set_command_timeout(60000);
+  // The first request's answer is held until the device was let go.
+  rig_->hardware->holdAnswers();
   std::weak_ptr<Device> weak = rig_->device;
   auto answer = device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
   auto queued = device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
@@ -310,11 +310,7 @@ TEST_F(DeviceConnectionTest, TheLastReferenceDroppedDuringARequestEndsTheDeviceO
   // From here only the write thread, waiting for the first answer, holds the device.
   rig_->device.reset();
   EXPECT_FALSE(weak.expired());
-  const std::vector<Byte> request{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01, 0x00};
-  auto reply = model_->handle(request);
-  ASSERT_TRUE(reply);
-  rig_->hardware->setAnswering(true);
-  rig_->hardware->inject(*reply);
+  rig_->hardware->releaseAnswers();
   EXPECT_EQ(answer.get().size(), 20u);
   ASSERT_TRUE(rig_->settleUntil([&] { return weak.expired(); }));
   clear_last_error();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/AnswerWaitByTheDevice.h"
 #include "testing/Patience.h"
 
 namespace vurov::testing {
@@ -86,8 +87,13 @@ future<void> RigHardwareDevice::write(std::vector<Byte> message, bool) {
     std::lock_guard lock(mutex_);
     writes_.push_back(message);
   }
-  if (!answering_) return make_ready_future();
-  if (auto answer = model_->handle(report)) {
+  if (!answering_) {
+    lastWriteUnanswered_ = true;
+    return make_ready_future();
+  }
+  auto answer = model_->handle(report);
+  lastWriteUnanswered_ = !answer;
+  if (answer) {
     {
       std::lock_guard lock(mutex_);
       if (holding_) {
@@ -286,7 +292,10 @@ LifecycleRig::LifecycleRig(std::shared_ptr<sim::VextorDevice> model, BusType bus
   device->set_input_diversion_source(diversion);
   device->engine().set_retry_delay([](int) { return 0u; });
   device->engine().set_random([](uint32_t lo, uint32_t) { return lo; });
-  device->set_command_timeout(200);
+  device->engine().set_answer_wait(answerWaitByTheDevice([weak = std::weak_ptr<RigHardwareDevice>(hardware)] {
+    const auto device = weak.lock();
+    return !device || device->lastWriteUnanswered();
+  }));
   device->initDevice(manager);
 }
 

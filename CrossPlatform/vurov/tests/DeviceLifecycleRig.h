@@ -95,6 +95,9 @@ class RigHardwareDevice : public IHardwareDevice {
   void setLatency(std::chrono::microseconds latency) { latency_ = latency; }
   void failNames(int n) { nameFailures_ = n; }
   void settle();
+  // Whether the last write gets no answer (silent, or the model had none): a request waiting
+  // for it has timed out whatever its time-out, while a held or late answer is waited for.
+  bool lastWriteUnanswered() const { return lastWriteUnanswered_; }
 
   std::vector<std::vector<Byte>> writes();
   void clearWrites();
@@ -112,6 +115,7 @@ class RigHardwareDevice : public IHardwareDevice {
   std::atomic<int> closes_{0};
   std::atomic<int> nameReads_{0};
   std::atomic<int> nameFailures_{0};
+  std::atomic<bool> lastWriteUnanswered_{false};
   std::mutex mutex_;
   std::vector<std::vector<Byte>> writes_;
   bool holding_ = false;
@@ -180,6 +184,8 @@ class EventLog : public Subscriber<IIDevice::Connect>, public Subscriber<IIDevic
 };
 
 // A device object in a rig: manager, hardware device, manual timers and diversion source.
+// Its requests wait for their answers as long as the hardware device will answer them, and
+// time out at once when it will not: no outcome depends on how fast the machine is.
 struct LifecycleRig {
   explicit LifecycleRig(std::shared_ptr<sim::VextorDevice> model, BusType bus = BusType::USB,
                      std::map<ConfigItem, bool> config = {});

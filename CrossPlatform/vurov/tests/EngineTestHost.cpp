@@ -5,6 +5,7 @@
 
 #include "CrossPlatform/vurov/Source/SerialLane.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/AnswerWaitByTheDevice.h"
 
 namespace vurov::testing {
 
@@ -32,6 +33,18 @@ std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid, e
   engine->set_retry_delay([](int) { return 0u; });
   engine->set_random([](uint32_t lo, uint32_t) { return lo; });
   engine->set_response_cache(cache_);
+  engine->set_answer_wait([this, byTheDevice = answerWaitByTheDevice([this] {
+                                   return lastWriteUnanswered_ && !holdTimeOuts_;
+                                 })](std::unique_lock<std::mutex>& lock, std::condition_variable& answer,
+                                     std::chrono::milliseconds timeout, const std::function<bool()>& answered) {
+    bool echo = false;
+    {
+      std::lock_guard hostLock(mutex_);
+      echo = echo_;
+    }
+    if (echo) return answer.wait_for(lock, timeout, answered);
+    return byTheDevice(lock, answer, timeout, answered);
+  });
   attach(engine.get());
   return engine;
 }
@@ -130,6 +143,7 @@ future<void> EngineTestHost::write_report(const std::vector<Byte>& bytes, bool) 
     lane = lane_;
     if (!failure && (!filter_ || filter_(bytes))) answer = model_->handle(report);
     if (echo_) std::swap(answer, buffered_);
+    lastWriteUnanswered_ = !answer;
   }
   const std::exception_ptr error = failure ? VurovExceptionFactory::create(ErrorStatus(*failure)) : nullptr;
   if (end == WriteEnd::AtOnce) {

@@ -54,6 +54,12 @@ class EngineTestHost : public IDeviceEngineHost {
   // While held, writes wait (the write thread waits with them).
   void holdWrites(bool hold);
   void waitForHeldWrite();
+  // The engine's waits end when the answer came, or at once when the written report gets
+  // none (dropped by the filter, or the model had no answer), whatever its time-out; with
+  // the receiver echo on, an answer comes a write late and the time-out ends the wait.
+  // While time-outs are held, a wait for an answer that will not come goes on until they
+  // are released (a test acting while the engine waits).
+  void holdTimeOuts(bool hold) { holdTimeOuts_ = hold; }
   // Each answer arrives this much after its write (benchmarks of round trips).
   void setLatency(std::chrono::microseconds latency) { latency_ = latency; }
   // Delivers a report as if the device sent it.
@@ -108,6 +114,8 @@ class EngineTestHost : public IDeviceEngineHost {
   std::atomic<int> closes_{0};
   std::atomic<int> unresponsive_{0};
   std::atomic<int> firmwareChecks_{0};
+  std::atomic<bool> lastWriteUnanswered_{false};
+  std::atomic<bool> holdTimeOuts_{false};
   std::mutex mutex_;
   std::function<bool(const std::vector<Byte>&)> filter_;
   bool echo_ = false;

@@ -164,9 +164,8 @@ TEST_F(RequestEngineTest, SilenceTextsCarryTheFirmwareAndTheDocumentedNames) {
     lines.push_back(r.tag + ": " + r.message);
   });
   host_->setFirmwareText("RQM 041.002.00015 build");
-  // The second ping is answered: its answer must come within the time-out however loaded the
-  // machine, or the device counts as silent a third time and closes its handles here.
-  engine_->set_command_timeout(1000);
+  // The second ping is answered: the host's engine waits for an answer that comes, so the
+  // device never counts as silent a third time here.
   int dropped = 0;
   host_->setAnswerFilter([&dropped](const Bytes&) { return ++dropped > 2; });  // the command and one ping
   outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
@@ -246,9 +245,6 @@ TEST_F(RequestEngineTest, RetryDelaysAreTheShareOfTheStandardOnesTheEngineWasMad
 }
 
 TEST_F(RequestEngineTest, DeviceAnsweringOnlyPingsFailsAfterTenAttempts) {
-  // Long enough for each ping's answer to arrive on a loaded machine: a late one would
-  // count the device as unresponsive.
-  engine_->set_command_timeout(150);
   std::vector<int> delays;
   std::mutex delaysMutex;
   engine_->set_retry_delay([&](int attempt) {
@@ -317,7 +313,7 @@ TEST_F(RequestEngineTest, ReceiverEchoIsIgnoredOffTheReceiverBus) {
 }
 
 TEST_F(RequestEngineTest, FastDisconnectMidWaitFailsTheRequest) {
-  engine_->set_command_timeout(60000);
+  host_->holdTimeOuts(true);  // only the disconnection ends the wait
   host_->setAnswerFilter([](const Bytes&) { return false; });
   auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
   while (host_->writes().empty()) std::this_thread::yield();
@@ -331,7 +327,7 @@ TEST_F(RequestEngineTest, FastDisconnectMidWaitFailsTheRequest) {
 // the request fails as one the disconnection cut off, never succeeds with an empty answer
 // (read as zeros), and the next request takes the device's own answer.
 TEST_F(RequestEngineTest, ALinkThatDropsAndReturnsMidWaitLeavesNoEmptyAnswer) {
-  engine_->set_command_timeout(60000);
+  host_->holdTimeOuts(true);  // only the disconnection ends the wait
   auto writes = std::make_shared<std::atomic<int>>(0);
   host_->setAnswerFilter([writes](const Bytes&) { return ++*writes > 1; });  // the first write goes unanswered
   // The write is held, so the drop and the return both come before the request waits.
@@ -352,7 +348,7 @@ TEST_F(RequestEngineTest, ALinkThatDropsAndReturnsMidWaitLeavesNoEmptyAnswer) {
 }
 
 TEST_F(RequestEngineTest, TeardownCompletesEveryFuture) {
-  engine_->set_command_timeout(60000);
+  host_->holdTimeOuts(true);  // only the teardown ends the wait
   host_->setAnswerFilter([](const Bytes&) { return false; });
   std::vector<future<Bytes>> pending;
   for (int i = 0; i < 4; ++i) pending.push_back(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
@@ -501,14 +497,15 @@ TEST_F(RequestEngineTest, AnAnswerToANoReplyRequestIsNoConflict) {
 // write, unless the device connected again while it waited: that connect is newer news.
 TEST_F(RequestEngineTest, UnansweredRequestAsksForVerificationUnlessAConnectCameMeanwhile) {
   engine_->set_retries(0, 0, 0);
-  engine_->set_command_timeout(200);
   host_->setAnswerFilter([](const Bytes&) { return false; });
   for (const bool connectMeanwhile : {false, true}) {
     SCOPED_TRACE(connectMeanwhile ? "connect while waiting" : "no connect");
     const size_t writesBefore = host_->writes().size();
+    host_->holdTimeOuts(true);  // the wait lasts until the connect came
     auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
     while (host_->writes().size() == writesBefore) std::this_thread::yield();
     if (connectMeanwhile) engine_->on_connected();
+    host_->holdTimeOuts(false);
     EXPECT_EQ(outcome(std::move(pending)), ErrorCode::NoResponse);
     EXPECT_EQ(engine_->take_need_verify_connect(), !connectMeanwhile);
   }
