@@ -537,8 +537,10 @@ class ReplayNamespaceTest : public ::testing::Test {
     (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
     pollfd ready{fd, POLLIN, 0};
     uint8_t byte = 0;
-    // A guard only: B closes a refused connection at once.
-    const bool answered = ::poll(&ready, 1, 5000) > 0 && ::recv(fd, &byte, 1, 0) > 0;
+    // B answers, or closes a refused connection: the wait ends at either, however loaded the
+    // machine (the ceiling only a hang reaches).
+    const auto ceiling = static_cast<int>(corv::testing::patience().count());
+    const bool answered = ::poll(&ready, 1, ceiling) > 0 && ::recv(fd, &byte, 1, 0) > 0;
     ::close(fd);
     return answered;
   }
