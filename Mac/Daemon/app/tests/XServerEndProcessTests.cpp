@@ -26,15 +26,6 @@ using corv::testing::PrivateXServer;
 const std::string kEmoji = "\U0001F600";
 constexpr const char* kInputMonitoringTitle = "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL";
 
-// Whether `condition` comes to hold within the guard time.
-bool eventually(const std::function<bool()>& condition) {
-  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 class XServerEndProcessTest : public SimulatedMouseAgentTest {
  protected:
   void SetUp() override {

@@ -223,7 +223,9 @@ TEST_F(TravexAgentRestartTest, KilledAndStartedAgainBesideTheMouseAndAKeyboardIt
   })) << mouse.log();
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("start " + std::to_string(round + 1));
-    if (round > 0) ASSERT_NO_FATAL_FAILURE(mouse.startAgent());
+    if (round > 0) {
+      ASSERT_NO_FATAL_FAILURE(mouse.startAgent());
+    }
     const bool met = corv::testing::pollUntil(
         [&] { return !mouse.agent->running() || connectionsMet(mouse.agent->completeLines()) >= 2; },
         "the agent to meet the mouse and the keyboard", [&] { return corv::testing::tailOf(mouse.log()); });
