@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/plist/File.h"
 #include "testing/FileModes.h"
 
@@ -106,6 +111,53 @@ TEST_F(MemberAddressesTest, AFileThatCannotBeReadOrEntriesThatAreNoAddressAreTak
     log = std::make_shared<testing::LogLines>();
     LayerLog::SetSink(log);
   }
+}
+
+// A kept file that is no file to read (a FIFO, a link to an endless device, one far past
+// the bound, a folder) is said once in the agent's own log too: the layer's log is off
+// unless asked for.
+TEST_F(MemberAddressesTest, AKeptFileThatIsNoFileToReadIsSaidOnceInTheAgentsLog) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a link to /dev/zero",
+       [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+      {"200 MB",
+       [](const std::filesystem::path& at) {
+         std::ofstream(at, std::ios::binary) << "x";
+         std::filesystem::resize_file(at, 200u << 20);
+       }},
+      {"a folder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
+  };
+  std::mutex mutex;
+  std::vector<std::string> agentLines;
+  platform_log::setSink([&](platform_log::Level level, std::string_view, std::string_view message) {
+    std::lock_guard lock(mutex);
+    if (level <= platform_log::Level::Warning) agentLines.emplace_back(message);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file);
+    c.make(file);
+    {
+      std::lock_guard lock(mutex);
+      agentLines.clear();
+    }
+    MemberAddresses addresses;
+    addresses.KeepIn(file);
+    EXPECT_FALSE(addresses.Holds(Address(1)));
+    EXPECT_EQ(log->Count("Ignoring the member addresses in "), 1u);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(agentLines.size(), 1u) << ::testing::PrintToString(agentLines);
+    EXPECT_EQ(agentLines[0].rfind("Ignoring the member addresses in '" + file.string() + "': ", 0), 0u)
+        << agentLines[0];
+    log = std::make_shared<testing::LogLines>();
+    LayerLog::SetSink(log);
+  }
+  platform_log::setSink(nullptr);
 }
 
 }  // namespace
