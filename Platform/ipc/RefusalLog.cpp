@@ -11,7 +11,10 @@ RefusalLog::RefusalLog(std::string what, Write write, Clock clock, std::string v
   if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
-RefusalLog::~RefusalLog() { closeWindowsOverBy(clock_(), true); }
+RefusalLog::~RefusalLog() {
+  if (countTimer_) countTimer_->cancel();
+  closeWindowsOverBy(clock_(), true);
+}
 
 std::string RefusalLog::countLine(const std::string& kind, std::uint64_t count) const {
   return verb_ + " " + std::to_string(count) + " more " + what_ + " " + kind + " in the minute after the first";
@@ -26,7 +29,7 @@ void RefusalLog::happened(const std::string& kind, const std::function<std::stri
   std::uint64_t carried = 0;
   if (auto open = windows_.find(kind); open != windows_.end()) {
     if (now - open->second.start < kWindow) {
-      ++open->second.unlogged;
+      if (++open->second.unlogged == 1) armCountTimer(now);
       return;
     }
     carried = open->second.unlogged;
@@ -49,10 +52,25 @@ void RefusalLog::closeWindowsOverBy(std::chrono::steady_clock::time_point now, b
       ++it;
     }
   }
+  armCountTimer(now);
   // In the order the windows opened, so the counts follow the lines they belong to.
   std::sort(over.begin(), over.end(), [](const auto& a, const auto& b) { return a.second.opened < b.second.opened; });
   if (write_)
     for (const auto& [kind, window] : over) write_(countLine(kind, window.unlogged));
+}
+
+void RefusalLog::armCountTimer(std::chrono::steady_clock::time_point now) {
+  if (!loop_) loop_ = runloop::RunLoop::current();
+  if (!loop_ || !loop_->isCurrent()) return;
+  const Window* first = nullptr;
+  for (const auto& [kind, window] : windows_)
+    if (window.unlogged && (!first || window.start < first->start)) first = &window;
+  if (countTimer_) countTimer_->cancel();
+  countTimer_.reset();
+  if (!first) return;
+  const auto due = first->start + kWindow;
+  countTimer_ = loop_->addTimer(std::chrono::duration_cast<runloop::Duration>(due > now ? due - now : now - now),
+                                [this] { closeWindowsOverBy(clock_(), false); });
 }
 
 }  // namespace ipc

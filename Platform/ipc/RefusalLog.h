@@ -3,7 +3,8 @@
 // sender's calls of one method): the first refusal of a kind is logged as it comes, those
 // after it within the minute are only counted, and their number is told at the end of the
 // kind's next line (after the minute), or in a line of its own once the minute is over and
-// a refusal of another kind comes, or when the log ends. A kind names the refused user,
+// a refusal of another kind comes, or when the log ends. On a thread with a run loop the
+// count's line is written when its minute ends, however quiet the sender fell. A kind names the refused user,
 // not a connection: a user's flood of calls or notifications costs a line a minute, not a
 // line each, however many connections it opens. The same limit serves other lines a
 // stranger's calls can cause (calls served on trust): their verb replaces "refused".
@@ -16,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "Platform/runloop/RunLoop.h"
 
 namespace ipc {
 
@@ -54,6 +57,8 @@ class RefusalLog {
   std::string countLine(const std::string& kind, std::uint64_t count) const;
   // Writes the counts of the windows over by `now` and forgets them.
   void closeWindowsOverBy(std::chrono::steady_clock::time_point now, bool all);
+  // Arms the run loop's timer for the end of the first window still holding a count.
+  void armCountTimer(std::chrono::steady_clock::time_point now);
 
   std::string what_;
   std::string verb_;
@@ -61,6 +66,8 @@ class RefusalLog {
   Clock clock_;
   std::unordered_map<std::string, Window> windows_;
   std::uint64_t opened_ = 0;
+  runloop::RunLoop* loop_ = nullptr;  // the thread's loop the timer runs on, once armed
+  runloop::SourceRef countTimer_;
 };
 
 }  // namespace ipc

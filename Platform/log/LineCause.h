@@ -6,6 +6,7 @@
 // the next one. A log that hands its line on to another log admits it itself and hands it
 // on with no cause in force (UncausedScope), so each line is counted once.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,16 @@ const LineCause* swapCause(const LineCause* cause);
 
 // A line of `tag` and `format`, `limited` when its level is one written by default: nullopt
 // when the cause in force holds it back, else what ends it (empty, or the count held back).
-std::optional<std::string> admitCaused(std::string_view tag, const char* format, bool limited);
+// Where the cause's limiter writes the last line held back when its interval ends, a held
+// line is made with `text` (the line, formatted; asked at most once) and later handed,
+// with the count's note at its end, to `writeLater`, with no cause in force.
+std::optional<std::string> admitCaused(std::string_view tag, const char* format, bool limited,
+                                       const std::function<std::string()>& text = {},
+                                       std::function<void(const std::string& line)> writeLater = {});
+// The same, for a log that formats its line with `text` only when it is written: the line
+// ended with what the limit adds, or nullopt when held back.
+std::optional<std::string> admitCausedLine(std::string_view tag, const char* format, bool limited,
+                                           const std::function<std::string()>& text,
+                                           std::function<void(const std::string& line)> writeLater);
 
 }  // namespace platform_log

@@ -2,8 +2,11 @@
 // A limit on the log lines others can cause: at most one line per source (a user, an
 // address, a connection's owner) and interval. Lines held back are counted, and the count
 // goes with the source's next line, so a flood costs a line an interval and still tells
-// how big it was. At most kMaxSources sources are followed; once that many are, those quiet
-// for an interval are forgotten, and newcomers beyond share one entry. Safe from any thread.
+// how big it was. A limiter given a scheduler also writes the last line it held back when
+// the interval ends, with the count of those held before it: a flood's last word (a
+// device's latest state) is never lost to a quiet that follows. At most kMaxSources sources
+// are followed; once that many are, those quiet for an interval are forgotten, and
+// newcomers beyond share one entry. Safe from any thread.
 
 #include <chrono>
 #include <cstddef>
@@ -19,16 +22,24 @@ namespace platform_log {
 class LogRateLimiter {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Runs `task` once `delay` (of the limiter's clock) has passed, on any thread.
+  using Scheduler = std::function<void(std::chrono::steady_clock::duration delay, std::function<void()> task)>;
+  // Writes a line held back, ending it with `note` (heldBackNote of those held before it).
+  using HeldLine = std::function<void(const std::string& note)>;
 
   static constexpr std::size_t kMaxSources = 4096;
   static constexpr std::chrono::seconds kDefaultInterval{60};
 
-  // An empty `clock` is the steady clock.
-  explicit LogRateLimiter(std::chrono::steady_clock::duration interval = kDefaultInterval, Clock clock = {});
+  // An empty `clock` is the steady clock; without a `scheduler` no held line is written.
+  explicit LogRateLimiter(std::chrono::steady_clock::duration interval = kDefaultInterval, Clock clock = {},
+                          Scheduler scheduler = {});
 
   // Whether a line about `source` may be written now: nullopt when it is held back, else
-  // how many were held back since the source's last line written.
-  std::optional<std::uint64_t> admit(const std::string& source);
+  // how many were held back since the source's last line written. `held` makes the writer
+  // of a line held back (asked only then, and only with a scheduler); the latest one held
+  // in an interval is written when the interval ends, unless a line of the source came
+  // after the interval first.
+  std::optional<std::uint64_t> admit(const std::string& source, const std::function<HeldLine()>& held = {});
 
   // " (N more like it held back)" for a count above 0, else nothing: the end of the line.
   static std::string heldBackNote(std::uint64_t heldBack);
@@ -37,10 +48,15 @@ class LogRateLimiter {
   struct Source {
     std::chrono::steady_clock::time_point lastLine;
     std::uint64_t heldBack = 0;
+    HeldLine latestHeld;  // the writer of the last line held back, while one waits
   };
+
+  // The interval of `source` that held a line ended: its latest held line is written.
+  void writeHeld(const std::string& source);
 
   const std::chrono::steady_clock::duration interval_;
   Clock clock_;
+  Scheduler scheduler_;
   std::mutex mutex_;
   std::unordered_map<std::string, Source> sources_;
 };

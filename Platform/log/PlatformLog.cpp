@@ -20,15 +20,16 @@ void setSink(Sink s) { channel().setSink(std::move(s)); }
 
 void write(Level level, const char* tag, const char* format, ...) {
   if (!channel().takes(level)) return;
-  const auto end = admitCaused(tag, format, level <= Level::Warning);
-  if (!end) return;
   va_list args;
   va_start(args, format);
   // Each argument's control characters escaped: no caller's text starts a line.
-  const std::string message = ipc::formatForLog(format, args) + *end;
+  const auto line = admitCausedLine(
+      tag, format, level <= Level::Warning, [&] { return ipc::formatForLog(format, args); },
+      [level, tag = std::string(tag)](const std::string& held) { channel().write(level, tag, held); });
   va_end(args);
+  if (!line) return;
   const UncausedScope admitted;
-  channel().write(level, tag, message);
+  channel().write(level, tag, *line);
 }
 
 }  // namespace platform_log

@@ -37,16 +37,10 @@ bool traceWanted(int level) {
   return !wanted || wanted(level);
 }
 
-void trace(std::string_view tag, int level, const char* format, ...) {
-  if (!traceWanted(level)) return;
-  // Errors and warnings are written by default: those a device causes pass its limit.
-  const auto end = platform_log::admitCaused(tag, format, level <= 1);
-  if (!end) return;
-  va_list args;
-  va_start(args, format);
-  // Each argument's control characters escaped: no caller's text starts a line.
-  std::string message = ipc::formatForLog(format, args) + *end;
-  va_end(args);
+namespace {
+
+// Writes a line admitted (ended with what the limit adds) to the sink, or the log file.
+void writeTraceLine(std::string_view tag, int level, const std::string& message) {
   const platform_log::UncausedScope admitted;
   TraceSink sink;
   {
@@ -58,6 +52,21 @@ void trace(std::string_view tag, int level, const char* format, ...) {
   } else {
     QBLogImpl::sharedInstance().logWithPrefix(message, std::string(tag) + ": ");
   }
+}
+
+}  // namespace
+
+void trace(std::string_view tag, int level, const char* format, ...) {
+  if (!traceWanted(level)) return;
+  va_list args;
+  va_start(args, format);
+  // Each argument's control characters escaped: no caller's text starts a line. Errors and
+  // warnings are written by default: those a device causes pass its limit.
+  const auto line = platform_log::admitCausedLine(
+      tag, format, level <= 1, [&] { return ipc::formatForLog(format, args); },
+      [tag = std::string(tag), level](const std::string& held) { writeTraceLine(tag, level, held); });
+  va_end(args);
+  if (line) writeTraceLine(tag, level, *line);
 }
 
 }  // namespace corv

@@ -40,19 +40,10 @@ void setAgentLogSink(AgentLogSink sink) {
   gSink = std::move(sink);
 }
 
-void agentLog(const char* tag, int level, const char* format, ...) {
-  if (level > gLevel && !gHasSink) return;  // nothing will read it: not even formatted
-  // The levels written by default: those a device causes pass its limit.
-  const auto end = platform_log::admitCaused(tag, format, level <= 2);
-  if (!end) return;
-  va_list args;
-  va_start(args, format);
-  // Each argument's control characters escaped: no caller's text starts a line.
-  std::string line = ipc::formatForLog(format, args);
-  va_end(args);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  line += *end;
+namespace {
 
+// Writes a line admitted (ended with what the limit adds) to the sink, or standard error.
+void writeAgentLine(const char* tag, int level, const std::string& line) {
   std::lock_guard lock(gSinkMutex);
   if (gSink) {
     gSink(tag, level, line);
@@ -65,6 +56,26 @@ void agentLog(const char* tag, int level, const char* format, ...) {
   char stamp[16];
   std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
   std::fprintf(stderr, "%s CorvMgrDaemon [%s] %s\n", stamp, tag, line.c_str());
+}
+
+}  // namespace
+
+void agentLog(const char* tag, int level, const char* format, ...) {
+  if (level > gLevel && !gHasSink) return;  // nothing will read it: not even formatted
+  va_list args;
+  va_start(args, format);
+  // Each argument's control characters escaped: no caller's text starts a line. The levels
+  // written by default: those a device causes pass its limit.
+  const auto line = platform_log::admitCausedLine(
+      tag, format, level <= 2,
+      [&] {
+        std::string text = ipc::formatForLog(format, args);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+      },
+      [tag = std::string(tag), level](const std::string& held) { writeAgentLine(tag.c_str(), level, held); });
+  va_end(args);
+  if (line) writeAgentLine(tag, level, *line);
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/runloop/ManualRunLoop.h"
+
 namespace ipc::testing {
 namespace {
 
@@ -97,6 +99,32 @@ TEST_F(RefusalLogTest, ManyKindsAtOnceKeepEveryCountWhenTheTableIsFull) {
   ASSERT_EQ(lines.size(), 2 * RefusalLog::kMaxKinds + 1);
   EXPECT_EQ(lines[RefusalLog::kMaxKinds], "refused 1 more calls from :1.0 in the minute after the first");
   EXPECT_EQ(lines.back(), "refused from :2.0 #" + std::to_string(RefusalLog::kMaxKinds + 1));
+}
+
+// On a run loop the count of a minute's refusals is written when the minute ends, though
+// the sender fell quiet and no other refusal came.
+TEST_F(RefusalLogTest, OnARunLoopTheCountIsWrittenWhenItsMinuteEnds) {
+  runloop::ManualRunLoop loop;
+  std::unique_ptr<RefusalLog> log;
+  loop.perform([&] {
+    log = std::make_unique<RefusalLog>(
+        "calls", [this](const std::string& line) { lines.push_back(line); }, [&] { return loop.now(); });
+    for (int i = 0; i < 3; ++i) refuse(*log, "of setX from user 1001");
+  });
+  loop.runUntilIdle();
+  EXPECT_THAT(lines, ElementsAre("refused of setX from user 1001 #1"));
+  loop.advance(59s);
+  EXPECT_EQ(lines.size(), 1u);
+  loop.advance(1s);
+  EXPECT_THAT(lines, ElementsAre("refused of setX from user 1001 #1",
+                                 "refused 2 more calls of setX from user 1001 in the minute after the first"));
+  // The next refusal opens a minute of its own, told plainly.
+  loop.perform([&] { refuse(*log, "of setX from user 1001"); });
+  loop.runUntilIdle();
+  EXPECT_EQ(lines.back(), "refused of setX from user 1001 #2");
+  loop.perform([&] { log.reset(); });
+  loop.runUntilIdle();
+  EXPECT_EQ(lines.size(), 3u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -95,6 +96,47 @@ TEST(LogRateLimiter, ThreadsOfOneSourceShareItsLimitAndCount) {
   EXPECT_EQ(admitted.load(), 1);
   time.advance(60s);
   EXPECT_EQ(limiter.admit("uid 65534"), std::optional<std::uint64_t>(kThreads * kLines - 1));
+}
+
+// With a scheduler, the last line held back in an interval is written when the interval
+// ends, with the count of those held before it, and starts the source's next interval; a
+// line of the source that comes after the interval first takes the count instead.
+TEST(LogRateLimiter, TheLastLineHeldBackIsWrittenWhenItsIntervalEnds) {
+  FakeClock time;
+  struct Task {
+    std::chrono::steady_clock::duration delay;
+    std::function<void()> run;
+  };
+  std::vector<Task> tasks;
+  LogRateLimiter limiter(60s, time.clock(), [&](std::chrono::steady_clock::duration delay, std::function<void()> run) {
+    tasks.push_back({delay, std::move(run)});
+  });
+  std::vector<std::string> written;
+  const auto line = [&](const std::string& text) {
+    return [&written, text] {
+      return LogRateLimiter::HeldLine([&written, text](const std::string& note) { written.push_back(text + note); });
+    };
+  };
+  EXPECT_EQ(limiter.admit("mouse", line("connected")), 0u);
+  time.advance(10s);
+  EXPECT_EQ(limiter.admit("mouse", line("disconnected")), std::nullopt);
+  time.advance(5s);
+  EXPECT_EQ(limiter.admit("mouse", line("connected")), std::nullopt);
+  ASSERT_EQ(tasks.size(), 1u);  // one task for the interval, however many are held
+  EXPECT_EQ(tasks[0].delay, 50s);
+  time.advance(45s);
+  tasks[0].run();
+  EXPECT_EQ(written, std::vector<std::string>{"connected (1 more like it held back)"});
+  // The written line opened the source's next interval.
+  EXPECT_EQ(limiter.admit("mouse", line("disconnected")), std::nullopt);
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[1].delay, 60s);
+  // A line after that interval comes first: it carries the count, and the task finds
+  // nothing left to write.
+  time.advance(60s);
+  EXPECT_EQ(limiter.admit("mouse", line("connected")), 1u);
+  tasks[1].run();
+  EXPECT_EQ(written.size(), 1u);
 }
 
 }  // namespace
