@@ -1,6 +1,7 @@
 #include "CrossPlatform/vurov/Source/Feature211XPivexBase.h"
 
 #include "CrossPlatform/vurov/Source/FeatureFrame.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
 
 namespace vurov {
 namespace {
@@ -38,14 +39,42 @@ bool PivexRatchetMode::get(Feature& feature, uint32_t* wheelMode, Byte* autoDise
   return true;
 }
 
-bool PivexRatchetMode::set(Feature& feature, uint32_t wheelMode, Byte autoDisengage, Byte torque,
-                           uint32_t* wheelModeOut, Byte* autoDisengageOut, Byte* torqueOut) const {
+std::vector<Byte> PivexRatchetMode::setParams(uint32_t wheelMode, Byte autoDisengage, Byte torque) const {
   std::vector<Byte> params{low_byte(wheelMode), autoDisengage, torque};
   params.resize(recordBytes);
+  return params;
+}
+
+bool PivexRatchetMode::set(Feature& feature, uint32_t wheelMode, Byte autoDisengage, Byte torque,
+                           uint32_t* wheelModeOut, Byte* autoDisengageOut, Byte* torqueOut) const {
   std::vector<Byte> p;
-  if (!request(feature, setMode, params, Cached::No, recordBytes, p)) return false;
+  if (!request(feature, setMode, setParams(wheelMode, autoDisengage, torque), Cached::No, recordBytes, p)) return false;
   writeRecord(p, recordBytes, wheelModeOut, autoDisengageOut, torqueOut);
   return true;
+}
+
+future<RatchetControlMode> PivexRatchetMode::answered(Feature& feature, int function,
+                                                      const std::vector<Byte>& params) const {
+  auto reply = feature.send(function, params, Cached::No, {}, {}, 0, RequestOptions::None);
+  return reply.on(immediate())
+      .then(
+          [size = recordBytes](future<std::vector<Byte>> answer) {
+            const std::vector<Byte> p = answer.get();
+            if (p.size() < size)
+              std::rethrow_exception(
+                  VurovExceptionFactory::create(ErrorStatus(ErrorCode::CommandResponseTooShort, nullptr, 0)));
+            RatchetControlMode mode;
+            writeRecord(p, size, &mode.wheelMode, &mode.autoDisengage, &mode.tunableTorque);
+            return mode;
+          },
+          "decoding the ratchet control mode");
+}
+
+future<RatchetControlMode> PivexRatchetMode::getAsync(Feature& feature) const { return answered(feature, getMode, {}); }
+
+future<RatchetControlMode> PivexRatchetMode::setAsync(Feature& feature, uint32_t wheelMode, Byte autoDisengage,
+                                                      Byte torque) const {
+  return answered(feature, setMode, setParams(wheelMode, autoDisengage, torque));
 }
 
 }  // namespace vurov

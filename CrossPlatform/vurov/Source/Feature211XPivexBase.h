@@ -10,8 +10,16 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Feature.h"
+#include "CrossPlatform/vurov/Source/Future.h"
 
 namespace vurov {
+
+// The ratchet control mode as the device answers it (tunableTorque 0 on 0x2110).
+struct RatchetControlMode {
+  uint32_t wheelMode = 0;
+  Byte autoDisengage = 0;
+  Byte tunableTorque = 0;
+};
 
 class IFeature211XPivexBase {
  public:
@@ -23,6 +31,12 @@ class IFeature211XPivexBase {
   // Writes the mode the device answers with, not the arguments.
   virtual bool SetRatchetControlMode(uint32_t wheelMode, Byte autoDisengage, Byte tunableTorque,
                                      uint32_t* wheelModeOut, Byte* autoDisengageOut, Byte* tunableTorqueOut) = 0;
+  // The same two on the device's request path, without waiting: the future holds the mode
+  // the device answers with, or fails with the request's error (CommandResponseTooShort
+  // for an answer shorter than the record).
+  virtual future<RatchetControlMode> GetRatchetControlModeAsync() = 0;
+  virtual future<RatchetControlMode> SetRatchetControlModeAsync(uint32_t wheelMode, Byte autoDisengage,
+                                                                Byte tunableTorque) = 0;
 };
 
 // The function ids and record size of one of the two features.
@@ -37,6 +51,12 @@ struct PivexRatchetMode {
   bool get(Feature& feature, uint32_t* wheelMode, Byte* autoDisengage, Byte* torque) const;
   bool set(Feature& feature, uint32_t wheelMode, Byte autoDisengage, Byte torque, uint32_t* wheelModeOut,
            Byte* autoDisengageOut, Byte* torqueOut) const;
+  future<RatchetControlMode> getAsync(Feature& feature) const;
+  future<RatchetControlMode> setAsync(Feature& feature, uint32_t wheelMode, Byte autoDisengage, Byte torque) const;
+
+ private:
+  std::vector<Byte> setParams(uint32_t wheelMode, Byte autoDisengage, Byte torque) const;
+  future<RatchetControlMode> answered(Feature& feature, int function, const std::vector<Byte>& params) const;
 };
 
 // The implementation of both: Self names its PivexRatchetMode as kLayout.
@@ -57,6 +77,11 @@ class PivexFeature : public Feature, public FeatureCreator<Self>, public Interfa
                              Byte* autoDisengageOut, Byte* tunableTorqueOut) override {
     return Self::kLayout.set(*this, wheelMode, autoDisengage, tunableTorque, wheelModeOut, autoDisengageOut,
                              tunableTorqueOut);
+  }
+  future<RatchetControlMode> GetRatchetControlModeAsync() override { return Self::kLayout.getAsync(*this); }
+  future<RatchetControlMode> SetRatchetControlModeAsync(uint32_t wheelMode, Byte autoDisengage,
+                                                        Byte tunableTorque) override {
+    return Self::kLayout.setAsync(*this, wheelMode, autoDisengage, tunableTorque);
   }
 };
 

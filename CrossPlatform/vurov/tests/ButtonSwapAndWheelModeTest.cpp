@@ -9,6 +9,7 @@
 #include "CrossPlatform/vurov/Source/Feature2005ButtonSwapCancel.h"
 #include "CrossPlatform/vurov/Source/Feature2110Pivex.h"
 #include "CrossPlatform/vurov/Source/Feature2111PivexWithTunableTorque.h"
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/tests/SettingsFeatureRig.h"
 #include "Simulator/ButtonSwapFeature.h"
 #include "Simulator/PivexFeatures.h"
@@ -152,6 +153,18 @@ TEST_F(ButtonSwapAndWheelModeTest, RatchetModeOfBothFeatures) {
     EXPECT_EQ(threshold, 20);
     EXPECT_EQ(torque, c.id == 0x2111 ? 100 : 0x77);
     EXPECT_EQ(requests(from), c.wire);
+
+    // The same through the futures: the same bytes, the record as the device answers it.
+    const size_t asyncFrom = mark();
+    RatchetControlMode read = get_and_catch(feature->GetRatchetControlModeAsync());
+    ASSERT_EQ(errcode, ErrorCode::Success) << errstring();
+    EXPECT_EQ((std::vector<uint32_t>{read.wheelMode, read.autoDisengage}), (std::vector<uint32_t>{1, 20}));
+    EXPECT_EQ(read.tunableTorque, c.id == 0x2111 ? 100 : 0);
+    get_and_catch(feature->SetRatchetControlModeAsync(2, 30, 50));
+    ASSERT_EQ(errcode, ErrorCode::Success) << errstring();
+    const RatchetControlMode set = get_and_catch(feature->SetRatchetControlModeAsync(0x101, 20, 100));
+    EXPECT_EQ((std::vector<uint32_t>{set.wheelMode, set.autoDisengage}), (std::vector<uint32_t>{1, 20}));
+    EXPECT_EQ(requests(asyncFrom), c.wire);
   }
 }
 
@@ -218,6 +231,12 @@ TEST_F(ButtonSwapAndWheelModeTest, ShortRatchetAnswersFailAndWriteNothing) {
       EXPECT_EQ(errcode, ErrorCode::CommandResponseTooShort);
       EXPECT_EQ((std::vector<int>{flag, static_cast<int>(mode), a, b, d}), (std::vector<int>{0, 0x77, 0x77, 0x77, 0x77}));
     }
+    if (c.operation == 0) continue;
+    // The futures fail the same way.
+    s.answer(c.payload);
+    if (c.operation == 1) get_and_catch(s.feature->GetRatchetControlModeAsync());
+    if (c.operation == 2) get_and_catch(s.feature->SetRatchetControlModeAsync(2, 30, 50));
+    EXPECT_EQ(errcode, c.ok ? ErrorCode::Success : ErrorCode::CommandResponseTooShort) << "future";
   }
 }
 
