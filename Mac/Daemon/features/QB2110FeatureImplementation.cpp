@@ -1,5 +1,8 @@
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
 
+#include <string>
+#include <vector>
+
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
@@ -36,10 +39,15 @@ void QB2110FeatureImplementation::onConnected(bool settingsRetained) {
 }
 
 std::optional<QB2110FeatureImplementation::Command> QB2110FeatureImplementation::commandFor(bool manualShift,
-                                                                                          bool enabled, int threshold,
-                                                                                          int wheelMode) {
+                                                                                            bool enabled, int threshold,
+                                                                                            int wheelMode,
+                                                                                            int buttonWheelMode) {
   const auto thresholdByte = static_cast<vurov::Byte>(threshold & 0xFF);
-  if (manualShift) return Command{kModeUnchanged, enabled ? thresholdByte : kAlwaysRatchet};
+  if (manualShift) {
+    const bool chosen = buttonWheelMode == kModeFreeSpin || buttonWheelMode == kModeRatchet;
+    return Command{chosen ? static_cast<std::uint32_t>(buttonWheelMode) : kModeUnchanged,
+                   enabled ? thresholdByte : kAlwaysRatchet};
+  }
   if (enabled) return Command{kModeRatchet, thresholdByte};
   if (wheelMode == kModeFreeSpin) return Command{kModeFreeSpin, kKeepThreshold};
   if (wheelMode == kModeRatchet) return Command{kModeRatchet, kAlwaysRatchet};
@@ -56,9 +64,11 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   properties.set(kConnectedWhenFnWasPressed, true);
 
   corv::trace(kTag, 3, "QB2110FeatureImplementation::setupDevice");
-  if (!needSetupDeviceForKeysInDictionary(
-          {kDaemonKeyPivex, kDaemonKeyPivexAutoDisengageValue, kDaemonKeyPivexWheelMode, kDaemonKeyControlIDPreferences},
-          deviceSettings)) {
+  std::vector<std::string> keys{kDaemonKeyPivex, kDaemonKeyPivexAutoDisengageValue, kDaemonKeyPivexWheelMode,
+                                kDaemonKeyControlIDPreferences};
+  // Stored only once the switch task ran.
+  if (deviceSettings.contains(kDaemonKeyPivexButtonWheelMode)) keys.push_back(kDaemonKeyPivexButtonWheelMode);
+  if (!needSetupDeviceForKeysInDictionary(keys, deviceSettings)) {
     corv::trace(kTag, 3, "-- no 2110 settings have changed. No need to apply settings to the device");
     return;
   }
@@ -71,24 +81,29 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   const bool diverted = specialKeys->isButtonDiverted(kWheelModeShiftControl);
   const bool remapped = specialKeys->isButtonRemapped(kWheelModeShiftControl);
   const bool remappedTo = specialKeys->isThereAButtonRemappedTo(kWheelModeShiftControl);
-  const bool manualShift = remappedTo || (!diverted && !remapped);
+  // A control with the switch task shifts by hand too: through the mode it stores.
+  const bool switchTask = specialKeys->isThereAButtonWithTask(kWheelModeSwitchTask);
+  const bool manualShift = remappedTo || (!diverted && !remapped) || switchTask;
 
   const bool enabled = deviceSettings.getBool(kDaemonKeyPivex);
   const int threshold = static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexAutoDisengageValue));
   const int wheelMode = static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexWheelMode));
+  const int buttonWheelMode = switchTask ? static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexButtonWheelMode))
+                                         : static_cast<int>(kModeUnchanged);
   corv::trace(kTag, 3, "Pivex Enabled: %d / Manual Shift Assigned: %d / Ratchet remapped: %d", enabled ? 1 : 0,
               manualShift ? 1 : 0, remapped ? 1 : 0);
 
   const plist::Dictionary parameters{{"manualShift", manualShift},
                                      {"pivexEnabled", enabled},
                                      {"pivexThreshold", threshold},
-                                     {"pivexWheelMode", wheelMode}};
+                                     {"pivexWheelMode", wheelMode},
+                                     {"pivexButtonWheelMode", buttonWheelMode}};
   if (cachedPivexParameters_ == parameters) {
     corv::trace(kTag, 3, "-- no 2110 Pivex parameters have changed. No need to apply Pivex settings to the device");
     return;
   }
   cachedPivexParameters_ = parameters;
-  const auto command = commandFor(manualShift, enabled, threshold, wheelMode);
+  const auto command = commandFor(manualShift, enabled, threshold, wheelMode, buttonWheelMode);
   if (!command) return;
   static constexpr const char* kModeNames[] = {"0 (unchanged)", "1 (free spin)", "2 (ratchet)"};
   if (command->autoDisengage == kKeepThreshold && command->mode == kModeFreeSpin)

@@ -1,9 +1,11 @@
 #pragma once
 // Pivex (feature 0x2110) for one mouse: writes the wheel's ratchet control mode and its
 // auto-disengage threshold, chosen from the user's Pivex settings and from whether the
-// wheel-mode shift button (control 0xC4) keeps its own job. Two caches keep an unchanged
-// choice from being written again; a write that fails or cannot be made clears both, so
-// the next setup writes.
+// wheel-mode shift button (control 0xC4) keeps its own job. Where a control carries the
+// wheel-mode switch task, the mode that task chose is what is written: this feature has no
+// write of its own for the task, the configuration applied after it carries the mode. Two
+// caches keep an unchanged choice from being written again; a write that fails or cannot
+// be made clears both, so the next setup writes.
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +22,12 @@ class QB2110FeatureImplementation
   static constexpr const char* kDaemonKeyPivex = "pivex";
   static constexpr const char* kDaemonKeyPivexAutoDisengageValue = "pivexAutoDisengage";
   static constexpr const char* kDaemonKeyPivexWheelMode = "pivexWheelMode";
+  static constexpr const char* kDaemonKeyPivexButtonWheelMode = "pivexButtonWheelMode";
   static constexpr const char* kDaemonKeyCurrentSettingsGroup = "currentSettingsGroup";
   static constexpr const char* kDaemonKeySettingsGroupFn = "Fn";
   static constexpr const char* kConnectedWhenFnWasPressed = "isConnectedWhenFnWasPressed";
   static constexpr std::uint32_t kWheelModeShiftControl = 0xC4;
+  static constexpr std::int32_t kWheelModeSwitchTask = 157;
   static constexpr int kSpecialKeysFeatureID = 0x1B04;
 
   // Ratchet control modes.
@@ -38,8 +42,11 @@ class QB2110FeatureImplementation
     vurov::Byte autoDisengage;
     bool operator==(const Command&) const = default;
   };
-  // The command for a choice; none when nothing is to be sent.
-  static std::optional<Command> commandFor(bool manualShift, bool enabled, int threshold, int wheelMode);
+  // The command for a choice; none when nothing is to be sent. `buttonWheelMode` is the
+  // mode the switch task chose (free spin or ratchet), which a manual shift writes; any
+  // other value leaves the wheel's mode as it is.
+  static std::optional<Command> commandFor(bool manualShift, bool enabled, int threshold, int wheelMode,
+                                           int buttonWheelMode = kModeUnchanged);
 
   explicit QB2110FeatureImplementation(FeatureDeviceServices& device);
 

@@ -143,6 +143,29 @@ TEST_F(PivexScenario, CommandFollowsTheSettingsAndTheShiftButton) {
   }
 }
 
+// A control with the wheel-mode switch task shifts by hand: the mode the task stored is
+// written with the threshold, each new one once, and without the task a stored mode is
+// not looked at.
+TEST_F(PivexScenario, TheModeTheSwitchTaskChoseIsWritten) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  const auto chosen = [](bool pivexOn, int mode) {
+    plist::Dictionary s = settings(pivexOn, 16, 1);
+    s.set("pivexButtonWheelMode", mode);
+    return s;
+  };
+  shiftButton() = ShiftButton{true, true, false, false, true};
+  EXPECT_EQ(setup(impl, settings(true, 16, 1)), (std::vector<Command>{{0, 16}})) << "nothing chosen yet";
+  EXPECT_EQ(setup(impl, chosen(true, 1)), (std::vector<Command>{{1, 16}}));
+  EXPECT_TRUE(setup(impl, chosen(true, 1)).empty());
+  EXPECT_EQ(setup(impl, chosen(true, 2)), (std::vector<Command>{{2, 16}}));
+  EXPECT_EQ(setup(impl, chosen(false, 1)), (std::vector<Command>{{1, 255}}));
+  EXPECT_EQ(setup(impl, chosen(false, 0)), (std::vector<Command>{{0, 255}})) << "no mode: the wheel's stays";
+  shiftButton() = ShiftButton{true, true};
+  impl->onConnected(false);
+  EXPECT_EQ(setup(impl, chosen(true, 1)), (std::vector<Command>{{2, 16}})) << "no control with the task";
+}
+
 TEST_F(PivexScenario, ChangesThatLeaveTheChoiceAloneWriteNothing) {
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
@@ -322,6 +345,17 @@ TEST(PivexCommand, ChoiceTable) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(QB2110FeatureImplementation::commandFor(c.manual, c.enabled, c.threshold, c.wheelMode), c.command);
+  // The switch task's mode, which only a manual shift writes.
+  struct ChosenCase {
+    bool manual, enabled;
+    int buttonWheelMode;
+    std::optional<Command> command;
+  } chosen[] = {
+      {true, true, 1, Command{1, 16}}, {true, true, 2, Command{2, 16}},  {true, false, 1, Command{1, 255}},
+      {true, true, 3, Command{0, 16}}, {false, true, 1, Command{2, 16}}, {false, false, 2, Command{1, 0}},
+  };
+  for (const auto& c : chosen)
+    EXPECT_EQ(QB2110FeatureImplementation::commandFor(c.manual, c.enabled, 16, 1, c.buttonWheelMode), c.command);
 }
 
 }  // namespace
