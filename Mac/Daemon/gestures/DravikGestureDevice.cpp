@@ -4,12 +4,14 @@
 
 #include "CrossPlatform/vurov/Source/Feature2110Pivex.h"
 #include "CrossPlatform/vurov/Source/Feature2111PivexWithTunableTorque.h"
+#include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
+#include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/MprisPlayers.h"
 
 DravikGestureDevice::DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop)
@@ -85,18 +87,60 @@ bool DravikGestureDevice::hasPointerResolution() const {
   return device_.getFeatureImplementationForFeatureID(0x2201) != nullptr;
 }
 
-std::optional<int> DravikGestureDevice::readWheelMode() {
-  const auto device = device_.internalDevicePtr();
-  std::shared_ptr<vurov::IFeature211XPivexBase> pivex = library_device::feature<vurov::IFeature2110Pivex>(device);
-  if (!pivex) pivex = library_device::feature<vurov::IFeature2111PivexWithTunableTorque>(device);
-  std::uint32_t mode = 0;
-  if (!pivex || !pivex->GetRatchetControlMode(&mode, nullptr, nullptr)) return std::nullopt;
-  return static_cast<int>(mode);
+namespace {
+
+constexpr const char* kTag = "DravikGestureDevice";
+
+// The device library's feature T where the device object has an implementation of it (it
+// looked the feature up when the device connected); null otherwise.
+template <class T>
+std::shared_ptr<T> pivexFeature(const QBDravikDevice& device, int featureId) {
+  if (!device.getFeatureImplementationForFeatureID(featureId)) return nullptr;
+  return library_device::feature<T>(device.internalDevicePtr());
 }
 
-bool DravikGestureDevice::writeWheelModeDirectly(int mode) {
-  const auto pivex = library_device::feature<vurov::IFeature2111PivexWithTunableTorque>(device_.internalDevicePtr());
-  return pivex && pivex->SetRatchetControlMode(static_cast<std::uint32_t>(mode), 0, 0, nullptr, nullptr, nullptr);
+}  // namespace
+
+void DravikGestureDevice::deliverWheelMode(vurov::future<vurov::RatchetControlMode> request, const char* what,
+                                           std::function<void(std::optional<int>)> done) {
+  const vurov::weak_executor mainThread(device_.featureServices().mainThreadExecutor(), weak_);
+  request.on(mainThread)
+      .then(
+          [what, done = std::move(done)](vurov::future<vurov::RatchetControlMode> answered) {
+            std::optional<int> mode;
+            try {
+              mode = static_cast<int>(answered.get().wheelMode);
+            } catch (const std::exception& error) {
+              gesturelog::line(gesturelog::LogLevel::Error, kTag, "-- %s failed: %s", what, error.what());
+            }
+            done(mode);
+          },
+          what)
+      .ignore();
+}
+
+void DravikGestureDevice::readWheelMode(WheelModeRead done) {
+  std::shared_ptr<vurov::IFeature211XPivexBase> pivex = pivexFeature<vurov::IFeature2110Pivex>(device_, 0x2110);
+  if (!pivex) pivex = pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
+  if (!pivex) {
+    done(std::nullopt);
+    return;
+  }
+  deliverWheelMode(pivex->GetRatchetControlModeAsync(), "GetRatchetControlMode", std::move(done));
+}
+
+bool DravikGestureDevice::hasTunableTorqueWheel() const {
+  return device_.getFeatureImplementationForFeatureID(0x2111) != nullptr;
+}
+
+void DravikGestureDevice::writeWheelModeDirectly(int mode, WheelModeWritten done) {
+  const auto pivex = pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
+  if (!pivex) {
+    done(false);
+    return;
+  }
+  deliverWheelMode(pivex->SetRatchetControlModeAsync(static_cast<std::uint32_t>(mode), 0, 0), "SetRatchetControlMode",
+                   [done = std::move(done)](std::optional<int> answered) { done(answered.has_value()); });
 }
 
 QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "CrossPlatform/vurov/Source/Feature211XPivexBase.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 
 class DeviceTaskRunner;
@@ -55,10 +56,12 @@ class DravikGestureDevice final : public GestureDevice {
   void completeConfiguration(int context) override;
   void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
   bool hasPointerResolution() const override;
-  // Through the device library's Pivex features: read from 0x2110 where the device has it,
-  // else from 0x2111; written to 0x2111 only.
-  std::optional<int> readWheelMode() override;
-  bool writeWheelModeDirectly(int mode) override;
+  // Through the device library's Pivex features, with the device's other requests: read
+  // from 0x2110 where the device has it, else from 0x2111; written to 0x2111 only. The
+  // answers come through the main-thread executor, while the device object exists.
+  void readWheelMode(WheelModeRead done) override;
+  bool hasTunableTorqueWheel() const override;
+  void writeWheelModeDirectly(int mode, WheelModeWritten done) override;
   QBPluginHost& pluginHost() override;
   ActionInjector* injector() override;
   const LinuxChords* chords() override;
@@ -76,6 +79,11 @@ class DravikGestureDevice final : public GestureDevice {
   bool mediaCommand(MediaCommand command, const std::string& applicationPath) override;
 
  private:
+  // Hands the mode the request answers, or nullopt where it failed (logged with `what`), to
+  // `done` on the main loop while the device object exists.
+  void deliverWheelMode(vurov::future<vurov::RatchetControlMode> request, const char* what,
+                        std::function<void(std::optional<int>)> done);
+
   QBDravikDevice& device_;
   std::weak_ptr<QBDravikDevice> weak_;
   runloop::RunLoop& loop_;

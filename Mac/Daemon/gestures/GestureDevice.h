@@ -76,10 +76,17 @@ class GestureDevice {
   virtual void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) = 0;
   // The device's pointer-resolution implementation exists (0x2201).
   virtual bool hasPointerResolution() const = 0;
-  // The wheel's ratchet mode (1 free spin, 2 ratchet); nullopt where it cannot be read.
-  virtual std::optional<int> readWheelMode() { return std::nullopt; }
-  // Writes the mode straight to a wheel with tunable torque; false where there is none.
-  virtual bool writeWheelModeDirectly(int /*mode*/) { return false; }
+  // The wheel's ratchet mode (1 free spin, 2 ratchet), asked on the device's request path
+  // without waiting for it: `done` runs later on the main loop with the mode, or with
+  // nullopt where it cannot be read; never once the device object is gone.
+  using WheelModeRead = std::function<void(std::optional<int> mode)>;
+  virtual void readWheelMode(WheelModeRead done) { done(std::nullopt); }
+  // The device has a wheel with tunable torque, which takes a mode written straight to it.
+  virtual bool hasTunableTorqueWheel() const { return false; }
+  // Writes the mode straight to that wheel the same way: `done` runs on the main loop with
+  // true once the device confirmed it, false where it failed or there is no such wheel.
+  using WheelModeWritten = std::function<void(bool confirmed)>;
+  virtual void writeWheelModeDirectly(int /*mode*/, WheelModeWritten done) { done(false); }
   // The plug-in host the device object was handed.
   virtual QBPluginHost& pluginHost() = 0;
 

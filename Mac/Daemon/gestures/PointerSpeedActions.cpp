@@ -71,17 +71,42 @@ bool switchPointerSpeed(GestureDevice& device, const AssignmentData& data, std::
   return true;
 }
 
-void toggleWheelMode(GestureDevice& device, const AssignmentData& data) {
+namespace {
+
+constexpr const char* kPivexTag = "QBPivexModeAction";
+
+// The mode chosen by the toggle, for the configuration applied again 1 ms later.
+void storeWheelMode(GestureDevice& device, int mode) {
+  device.updateCurrentDeviceSettings(plist::Dictionary{{"pivexButtonWheelMode", mode}});
+  device.completeConfiguration(3);
+}
+
+}  // namespace
+
+void toggleWheelMode(const std::shared_ptr<GestureDevice>& device, const AssignmentData& data) {
   if (!data.asDict()) {
-    gesturelog::line(LogLevel::Error, "QBPivexModeAction", "%s : no assignment data available! Ignoring.",
+    gesturelog::line(LogLevel::Error, kPivexTag, "%s : no assignment data available! Ignoring.",
                      "-[QBPivexModeAction executeActionWithData:withDevice:withControlID:]");
     return;
   }
-  const int current = device.readWheelMode().value_or(0);
-  const int next = current == 1 ? 2 : current == 2 ? 1 : 0;
-  device.writeWheelModeDirectly(next);
-  device.updateCurrentDeviceSettings(plist::Dictionary{{"pivexButtonWheelMode", next}});
-  device.completeConfiguration(3);
+  device->readWheelMode([device](std::optional<int> current) {
+    if (!current) {
+      gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: it stays as it is.");
+      return;
+    }
+    const int next = *current == 1 ? 2 : *current == 2 ? 1 : 0;
+    if (!device->hasTunableTorqueWheel()) {
+      storeWheelMode(*device, next);
+      return;
+    }
+    device->writeWheelModeDirectly(next, [device, next](bool confirmed) {
+      if (!confirmed) {
+        gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel did not take mode %d: the stored mode stays.", next);
+        return;
+      }
+      storeWheelMode(*device, next);
+    });
+  });
 }
 
 // ---- 601 ----
@@ -173,7 +198,7 @@ AssignmentData QBParameterlessDeviceAction::defaultAssignmentDataForDirectionDev
 }
 
 void QBPivexModeAction::executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t) {
-  if (auto gestureDevice = gestureDeviceFor(device)) toggleWheelMode(*gestureDevice, data);
+  if (std::shared_ptr<GestureDevice> gestureDevice = gestureDeviceFor(device)) toggleWheelMode(gestureDevice, data);
 }
 
 void QBPrecisionModeAction::executeActionWithData(const AssignmentData& data, QBDravikDevice* device,

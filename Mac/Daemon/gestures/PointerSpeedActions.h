@@ -14,8 +14,11 @@ class GestureDevice;
 
 // The switch shared by 601 and 196 (precision: 196's form). False when there is no data.
 bool switchPointerSpeed(GestureDevice& device, const AssignmentData& data, std::int32_t controlId, bool precision);
-// 157 on a device.
-void toggleWheelMode(GestureDevice& device, const AssignmentData& data);
+// 157 on a device: reads the wheel's mode and writes the other one to a wheel with tunable
+// torque, on the device's request path without waiting, and stores the mode once the
+// device confirmed it (a wheel without tunable torque takes it from the configuration
+// applied again after the store). A read or write that fails changes nothing.
+void toggleWheelMode(const std::shared_ptr<GestureDevice>& device, const AssignmentData& data);
 
 class QBMouseSensitivityAction : public QBActionBase {
  public:

@@ -53,27 +53,36 @@ TEST_F(PointerSpeedActions, NothingStoredSwitchesFromAndBackToTheNormalSpeed) {
   EXPECT_EQ(output().back(), "notify 6 trackingSpeed=50 DPISwitchToggle=0");
 }
 
+// The toggle stores the mode it chose only once the wheel took it; a wheel without tunable
+// torque takes it from the configuration applied again. A mode that cannot be read or a
+// write the wheel refuses leaves the stored mode as it was (-1: none stored).
 TEST_F(PointerSpeedActions, WheelModeToggle) {
   struct Row {
     std::optional<int> current;
-    bool tunableTorque;
+    bool tunableTorque, refuses;
     Lines expected;
     int stored;
   };
   const Row rows[] = {
-      {2, false, {"update current settings", "apply configuration 3"}, 1},
-      {1, false, {"update current settings", "apply configuration 3"}, 2},
-      {1, true, {"write wheel mode 2", "update current settings", "apply configuration 3"}, 2},
-      {std::nullopt, false, {"update current settings", "apply configuration 3"}, 0},
+      {2, false, false, {"update current settings", "apply configuration 3"}, 1},
+      {1, false, false, {"update current settings", "apply configuration 3"}, 2},
+      {1, true, false, {"write wheel mode 2", "update current settings", "apply configuration 3"}, 2},
+      {5, true, false, {"write wheel mode 0", "update current settings", "apply configuration 3"}, 0},
+      {1, true, true, {"write wheel mode 2"}, -1},
+      {std::nullopt, false, false, {}, -1},
+      {std::nullopt, true, false, {}, -1},
   };
+  const std::shared_ptr<GestureDevice> toggled(&device, [](GestureDevice*) {});
   for (const Row& row : rows) {
+    device.settings = plist::Dictionary{};
     device.wheelMode = row.current;
     device.tunableTorque = row.tunableTorque;
-    toggleWheelMode(device, plist::Dictionary{});
+    device.wheelRefusesWrites = row.refuses;
+    toggleWheelMode(toggled, plist::Dictionary{});
     EXPECT_EQ(output(), row.expected);
     EXPECT_EQ(device.settings->getInteger("pivexButtonWheelMode", -1), row.stored);
   }
-  toggleWheelMode(device, {});
+  toggleWheelMode(toggled, {});
   EXPECT_TRUE(output().empty());
 }
 

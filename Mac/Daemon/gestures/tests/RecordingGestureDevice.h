@@ -103,11 +103,13 @@ class RecordingDevice : public GestureDevice {
     journal_.add(line.str());
   }
   bool hasPointerResolution() const override { return pointerResolution; }
-  std::optional<int> readWheelMode() override { return wheelMode; }
-  bool writeWheelModeDirectly(int mode) override {
-    if (!tunableTorque) return false;
+  // The wheel answers at once: `wheelMode` read, a write taken unless `wheelRefusesWrites`.
+  void readWheelMode(WheelModeRead done) override { done(wheelMode); }
+  bool hasTunableTorqueWheel() const override { return tunableTorque; }
+  void writeWheelModeDirectly(int mode, WheelModeWritten done) override {
+    if (!tunableTorque) return done(false);
     journal_.add("write wheel mode " + std::to_string(mode));
-    return true;
+    done(!wheelRefusesWrites);
   }
   QBPluginHost& pluginHost() override { return plugins ? *plugins : noPlugins_; }
 
@@ -161,6 +163,7 @@ class RecordingDevice : public GestureDevice {
   int type = 3;
   std::optional<int> wheelMode;
   bool tunableTorque = false;
+  bool wheelRefusesWrites = false;
   // The plug-in host a test hands the device; none: one without plug-ins.
   QBPluginHost* plugins = nullptr;
   // Not owned; none: nothing is posted.

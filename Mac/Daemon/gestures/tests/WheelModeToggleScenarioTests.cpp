@@ -1,7 +1,8 @@
 // The wheel-mode toggle against a simulated mouse: the gesture device reads the wheel's
 // ratchet mode through the device library's Pivex feature (0x2110 first, else the one with
-// tunable torque, 0x2111) and writes a mode only to the latter; the toggle pressed with its
-// default data turns ratchet into free spin on the device and stores the mode it chose.
+// tunable torque, 0x2111) and writes a mode only to the latter, each answer coming through
+// the main loop; the toggle pressed with its default data turns ratchet into free spin on
+// the device and stores the mode it chose.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,20 @@ class WheelModeToggleScenario : public agent_testing::FeatureScenarioRig {
   // The mode as the feature with torque holds it.
   std::uint8_t wheelMode() { return torqueWheel->get().wheelMode; }
 
+  // What the gesture device answers, once it came through the main loop.
+  std::optional<int> readMode() {
+    auto read = std::make_shared<std::optional<std::optional<int>>>();
+    gestures->readWheelMode([read](std::optional<int> mode) { *read = mode; });
+    EXPECT_TRUE(runMainUntil([&] { return read->has_value(); })) << "no answer to the read";
+    return read->value_or(std::nullopt);
+  }
+  bool writeMode(int mode) {
+    auto written = std::make_shared<std::optional<bool>>();
+    gestures->writeWheelModeDirectly(mode, [written](bool confirmed) { *written = confirmed; });
+    EXPECT_TRUE(runMainUntil([&] { return written->has_value(); })) << "no answer to the write";
+    return written->value_or(false);
+  }
+
   // What the mouse's 0x2110 and 0x2111 features answer (each its own record, so that a test
   // sees which one is read).
   std::shared_ptr<sim::Guarded<sim::PivexState>> wheel = std::make_shared<sim::Guarded<sim::PivexState>>();
@@ -62,15 +77,16 @@ TEST_P(WheelModeAccess, TheModeIsReadFromEitherFeatureAndWrittenToTheOneWithTorq
   ASSERT_NO_FATAL_FAILURE(connectMouse(GetParam().pivex, GetParam().withTorque));
   for (const std::uint8_t mode : {2, 1}) {
     setWheelMode(mode);
-    EXPECT_EQ(gestures->readWheelMode(), std::optional<int>(mode));
+    EXPECT_EQ(readMode(), std::optional<int>(mode));
   }
   if (GetParam().pivex && GetParam().withTorque) {
     torqueWheel->change([](sim::PivexState& s) { s.wheelMode = 2; });
-    EXPECT_EQ(gestures->readWheelMode(), 1) << "0x2110 answers first";
+    EXPECT_EQ(readMode(), 1) << "0x2110 answers first";
     setWheelMode(1);
   }
   const bool written = GetParam().withTorque;
-  EXPECT_EQ(gestures->writeWheelModeDirectly(2), written);
+  EXPECT_EQ(gestures->hasTunableTorqueWheel(), written);
+  EXPECT_EQ(writeMode(2), written);
   EXPECT_EQ(wheelMode(), written ? 2 : 1);
   EXPECT_EQ(wheel->get().wheelMode, 1) << "nothing is written to 0x2110";
 }
@@ -83,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Mice, WheelModeAccess,
 
 TEST_F(WheelModeToggleScenario, AMouseWithoutPivexHasNoModeToReadOrWrite) {
   ASSERT_NO_FATAL_FAILURE(connectMouse(false, false));
-  EXPECT_EQ(gestures->readWheelMode(), std::nullopt);
-  EXPECT_FALSE(gestures->writeWheelModeDirectly(1));
+  EXPECT_EQ(readMode(), std::nullopt);
+  EXPECT_FALSE(gestures->hasTunableTorqueWheel());
+  EXPECT_FALSE(writeMode(1));
 }
 
 // Pressed with its default data, the toggle turns the ratchet wheel to free spin and back,
@@ -96,10 +113,11 @@ TEST_F(WheelModeToggleScenario, TheTogglePressedWithItsDefaultDataSwitchesTheWhe
   for (const std::uint8_t expected : {1, 2}) {
     SCOPED_TRACE(static_cast<int>(expected));
     QBPivexModeAction::executeActionWithData(data, connected.get(), 0xC4);
+    EXPECT_TRUE(runMainUntil([&] {
+      const auto settings = gestures->currentDeviceSettings();
+      return settings && settings->getInteger("pivexButtonWheelMode", -1) == expected;
+    })) << "the chosen mode is not stored";
     EXPECT_EQ(wheelMode(), expected);
-    const auto settings = gestures->currentDeviceSettings();
-    ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->getInteger("pivexButtonWheelMode", -1), expected);
   }
 }
 
