@@ -159,9 +159,10 @@ void PrefsPane::assignMainView() {
   isShortWindow_ = false;
 }
 
-// What the page area shows while the agent has not answered: the spinner from the start,
-// the wait text once the agent does not answer or has gone. It lies in the page area in
-// place of the page, so that the window keeps its size and the page its place.
+// What the page area shows while the agent has not answered: the spinner and the wait text
+// together from the start, the wait text again once the agent does not answer or has gone.
+// It lies in the page area in place of the page, so that the window keeps its size and the
+// page its place.
 void PrefsPane::makeAgentWaitView() {
   agentWaitView_ = new QWidget(myTargetView_);
   agentWaitView_->setObjectName("agentWaitView");
@@ -239,11 +240,13 @@ void PrefsPane::willSelect() {
   isShortWindow_ = true;
   if (QWidget* window = mainWindow(); window && !frameKeeper_)
     frameKeeper_ = std::make_unique<WindowFrameKeeper>(*window, *context_.hostDefaults);
-  // Until the agent answers, the page area shows the spinner, from the window's first view.
+  // Until the agent answers, the page area shows the spinner and says what it waits for,
+  // from the window's first view.
   if (spinner_) {
     spinner_->show();
     spinner_->startAnimating();
   }
+  if (agentWaitingText_) agentWaitingText_->show();
   updateAgentWaitView();
 }
 

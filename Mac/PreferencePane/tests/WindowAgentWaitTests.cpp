@@ -6,8 +6,8 @@
 // than the three tries it once gave up after; once the agent goes on, the pages fill in.
 // An agent that then goes away under the window is said the same way, at once. The agent held so
 // stays held whatever the job control of the test's own process group does. The window's
-// first view beside a stopped agent says that it waits; across a wait the window keeps its
-// size and the page its place.
+// first view beside a stopped agent says that it waits, the wait text with the spinner;
+// across a wait the window keeps its size and the page its place.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -192,6 +193,30 @@ TEST(WindowAgentWait, TheFirstViewOfAWindowBesideAStoppedAgentSaysItWaits) {
     if (w.seen()) shown += "  " + w.describe() + "\n";
   EXPECT_TRUE(showsItWaits(*first)) << "the first view does not say that the window waits; it shows:\n"
                                     << shown << rig.windowLog();
+  rig.close();
+  held.release();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// Beside a stopped agent, the spinner and the wait text come together: every view of the
+// window that shows the spinner also says what it waits for, from its first view on, long
+// before the window finds that the agent does not answer.
+TEST(WindowAgentWait, EveryViewThatShowsTheSpinnerSaysWhatTheWindowWaitsFor) {
+  if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  DesktopWindowRig rig;
+  ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+  HeldAgent held(*rig.agentProcess);
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  std::vector<std::string> spinnerAlone;
+  const auto both = rig.probeUntil([&](const ProbedWindow& w) {
+    const auto spinner = w.named("spinner");
+    const bool turning = spinner && spinner->seen();
+    if (turning && !saysItWaits(w)) spinnerAlone.push_back(spinner->describe());
+    return turning && saysItWaits(w);
+  });
+  EXPECT_TRUE(both) << "the window never shows the spinner and the wait text together\n" << rig.windowLog();
+  EXPECT_EQ(spinnerAlone, std::vector<std::string>{})
+      << spinnerAlone.size() << " views show the spinner without the wait text";
   rig.close();
   held.release();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
