@@ -27,4 +27,8 @@ double heightOfWholeRowsWithin(const AppSSList& list, double room) {
   return sum;
 }
 
+double heightOfListViewWithin(const AppSSList& list, double room) {
+  return heightOfTableViewForData(list) <= room ? room : heightOfWholeRowsWithin(list, room);
+}
+
 }  // namespace prefpane

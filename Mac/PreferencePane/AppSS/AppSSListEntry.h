@@ -47,5 +47,8 @@ double heightOfTableViewForData(const AppSSList& list);
 // The height of the leading rows that fit whole in `room`: all of them when they fit, else
 // as many from the top as fit, so that a list cut to it ends at a row's edge.
 double heightOfWholeRowsWithin(const AppSSList& list, double room);
+// The height of a list's view given `room`: all the room when every row fits in it, else the
+// leading rows that fit whole, so that the view never ends inside a row.
+double heightOfListViewWithin(const AppSSList& list, double room);
 
 }  // namespace prefpane

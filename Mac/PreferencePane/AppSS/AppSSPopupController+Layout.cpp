@@ -226,10 +226,15 @@ void AppSSPopupController::applyLayout() {
   slidingContainerView_->setGeometry(static_cast<int>(slidingLeading_), 0, 3 * kPanelWidth,
                                      static_cast<int>(frame_.height));
   for (int i = 0; i < 3; ++i) panels_[i]->resize(kPanelWidth, static_cast<int>(panelHeight_[i]));
-  appListTableView_->resize(kPanelWidth, std::max(0, static_cast<int>(panelHeight_[1] - heights_.original[1])));
+  // Each list ends at a row's edge, also in a panel that another panel's list made taller
+  // (the applications' panel keeps the height the profiles' had).
+  const auto listHeight = [this](const std::optional<AppSSList>& list, unsigned panel) {
+    const double room = std::max(0.0, panelHeight_[panel] - heights_.original[panel]);
+    return static_cast<int>(heightOfListViewWithin(list.value_or(AppSSList{}), room));
+  };
+  appListTableView_->resize(kPanelWidth, listHeight(deviceProfilesList_, 1));
   panel2ContainerView_->resize(kPanelWidth, static_cast<int>(panelHeight_[2]));
-  runningAppListTableView_->resize(kPanelWidth,
-                                   std::max(0, static_cast<int>(panelHeight_[2] - heights_.original[2])));
+  runningAppListTableView_->resize(kPanelWidth, listHeight(finalListOfApplications_, 2));
   const int switchX = switchAnchoredToPanel2_ ? static_cast<int>(slidingLeading_) + kPanelWidth + kSwitchLeading
                                               : kSwitchLeading;
   enableAppSpecificSettingsThumbSwitch_->move(switchX, static_cast<int>(switchTop_));

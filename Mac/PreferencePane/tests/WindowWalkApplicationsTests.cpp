@@ -6,6 +6,8 @@
 //   entries all starting one program; a row picked becomes a profile of that entry's name,
 //   shown named with its icon in the profile list and on the page's button; a second entry of
 //   the same program gets a profile of its own;
+// - its first view shows whole rows, beside no profile and beside profiles whose list is the
+//   taller;
 // - each desktop file id is one row, as the user's menus show it: the user's copy of a
 //   system entry stands in for it, and entries hidden or not to be shown are none;
 // - an entry whose icon is installed nowhere gets a generic one;
@@ -151,6 +153,16 @@ class WindowApplications : public ::testing::Test {
                            if (profile.asDict()) found.push_back(*profile.asDict());
                      });
     return found;
+  }
+  // A profile of the mouse's for that program, kept by the agent as the window's pick makes it.
+  bool addProfile(const std::string& name, const std::string& bundleId, const std::string& path) {
+    bool added = false;
+    const std::uint32_t unit = mouseUnit();
+    rig.client->call(
+        ipc::DaemonAccessClient::kInterface, "addProfileForPidUnitIdWithNameWithBundleIdWithAppPath",
+        [&](sdbus::Message& m) { m << kMouse << unit << name << bundleId << path; },
+        [&](sdbus::Message& m) { m >> added; });
+    return added;
   }
   std::optional<plist::Dictionary> profileNamed(const QString& name) {
     for (const plist::Dictionary& profile : profiles())
@@ -344,9 +356,22 @@ TEST_F(WindowApplications, AddApplicationOffersEachEntryOnceAsTheUsersMenusShowI
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
-// More entries than the list shows at once: its first view shows whole rows only, each row
-// in sight inside the list's viewport, none cut by its edge.
-TEST_F(WindowApplications, AddApplicationsFirstViewShowsWholeRows) {
+// More entries than the list shows at once, beside none or some profiles: its first view
+// shows whole rows only, each row in sight inside the list's viewport, none cut by its edge,
+// also where the profiles' list made the popup taller than the applications' own would be.
+class WindowApplicationsFirstView : public WindowApplications, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowApplicationsFirstView, AddApplicationsFirstViewShowsWholeRows) {
+  const char* const programs[] = {"/bin/cat", "/bin/ls", "/bin/date"};
+  ASSERT_LE(static_cast<std::size_t>(GetParam()), std::size(programs));
+  for (int i = 0; i < GetParam(); ++i)
+    ASSERT_TRUE(addProfile("Corvane Profile " + std::to_string(i + 1),
+                           "com.corvane.madeup.Profile" + std::to_string(i + 1), programs[i]))
+        << "the agent keeps no profile " << i + 1;
+  std::string kept;
+  for (const plist::Dictionary& profile : profiles())
+    kept += " " + profile.getString("name") + ":" + profile.getString("path");
+  ASSERT_EQ(profiles().size(), static_cast<std::size_t>(GetParam())) << "the agent keeps" << kept;
   std::vector<MadeUpEntry> entries;
   for (int i = 0; i < 16; ++i) {
     const QString letter(QChar('A' + i));
@@ -359,7 +384,7 @@ TEST_F(WindowApplications, AddApplicationsFirstViewShowsWholeRows) {
   const auto listed = openApplicationList({entries.front().name});
   ASSERT_TRUE(listed) << "Add application does not list the entries\n" << rig.windowLog();
   const ProbedWindow& w = listed->window;
-  EXPECT_TRUE(rig.screenshot("window-applications-first-view")) << rig.failure();
+  EXPECT_TRUE(rig.screenshot("window-applications-first-view-" + std::to_string(GetParam()))) << rig.failure();
   const auto first = rowNamed(w, entries.front().name);
   ASSERT_TRUE(first);
   // The list holding the first entry's row; its viewport is what the list shows of its rows.
@@ -382,6 +407,11 @@ TEST_F(WindowApplications, AddApplicationsFirstViewShowsWholeRows) {
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, WindowApplicationsFirstView, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("NoProfile") : std::to_string(info.param) + "Profiles";
+                         });
 
 // An entry whose icon is installed nowhere (its name found in no theme, no pixmap of it):
 // its row in Add application still draws an icon, a generic one.
