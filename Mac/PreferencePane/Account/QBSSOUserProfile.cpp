@@ -13,6 +13,9 @@ namespace prefpane {
 namespace {
 // A sign-out sent from a profile view and not yet answered (one for the window process).
 bool gSignOutInProgress = false;
+// The close button, as the window's other sheets have it below their content.
+constexpr QSize kCloseButtonSize{144, 36};
+constexpr int kCloseButtonSpacing = 12;
 }  // namespace
 
 bool QBSSOUserProfile::signOutInProgress() { return gSignOutInProgress; }
@@ -47,6 +50,14 @@ void QBSSOUserProfile::loadView(QWidget* view, QVBoxLayout* layout) {
   row->addStretch(1);
   row->addWidget(logOutOutlet_);
   layout->addLayout(row);
+  // The sheet closes as the window's other sheets do, by its OK button.
+  closeButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  closeButton_->setObjectName("closeButton");
+  closeButton_->setTitle(localized("OK"));
+  closeButton_->setFixedSize(kCloseButtonSize);
+  QObject::connect(closeButton_, &QAbstractButton::clicked, view, [this] { close(); });
+  layout->addSpacing(kCloseButtonSpacing);
+  layout->addWidget(closeButton_, 0, Qt::AlignRight);
 }
 
 void QBSSOUserProfile::setUserName(const QString& name) { userNameOutlet()->setStringValue(name); }

@@ -1,7 +1,7 @@
 #pragma once
-// The signed-in user's profile: name, e-mail, the subscription checkbox and sign-out. One
-// sign-out at a time for the whole window process: pressing again before the agent has
-// answered sends nothing.
+// The signed-in user's profile: name, e-mail, the subscription checkbox, sign-out and the
+// sheet's close button. One sign-out at a time for the whole window process: pressing again
+// before the agent has answered sends nothing.
 
 #include <QLabel>
 
@@ -46,6 +46,7 @@ class QBSSOUserProfile : public QBSSOViewController {
   QPointer<CorvaneCheckboxView> subscriptionOutlet_;
   QPointer<CorvaneTextFieldView> errorMessageOutlet_;
   QPointer<CorvaneRoundedButtonView> logOutOutlet_;
+  QPointer<CorvaneRoundedButtonView> closeButton_;
 };
 
 }  // namespace prefpane

@@ -5,7 +5,8 @@
 // keeps the agent from removing the sign-in. The notice that says so shows the heading and
 // the text of the window's string tables in the session's language, none of the agent's
 // words, which go to the window's log. The user's own sign-out from the profile, which the
-// keyring keeps the agent from finishing, is said by the same notice.
+// keyring keeps the agent from finishing, is said by the same notice. The profile itself
+// closes by its OK button.
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -184,6 +185,53 @@ std::optional<ProbedWindow> noticeOfTheUsersSignOut(DesktopWindowRig& rig, Keyri
     const NoticeTexts notice = noticeOf(w);
     return notice.heading && notice.heading->text() == heading && notice.ok && notice.ok->reachable();
   });
+}
+
+// The profile, the sheet of a signed-in user, closes by its own control as the window's other
+// sheets do: its OK button, titled from the window's tables in the session's language, in the
+// sheet and in reach; a click on it closes the sheet and its shade and leaves the user signed in.
+class WindowAccountSheet : public WindowSignOutNotice {};
+
+TEST_F(WindowAccountSheet, TheProfileClosesByItsOkButtonInTheSessionsLanguage) {
+  for (const auto& c : kLanguages) {
+    SCOPED_TRACE(c.language);
+    BuildWindowTexts texts(c.textLocale);
+    const QString ok = paneLocalizedString(texts.resources(), "OK");
+    DesktopWindowRig rig;
+    std::unique_ptr<Keyring> keyring;
+    const std::string notStarted = startSignedIn(rig, keyring);
+    ASSERT_TRUE(notStarted.empty()) << notStarted;
+    server.reply("/identity/refresh", {200, tokenReply(), {}, false});
+    ASSERT_TRUE(openIn(rig, c)) << rig.failure();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+    const auto footer = rig.probeUntil([](const ProbedWindow& w) {
+      const auto profile = w.named("profileButton");
+      return profile && profile->reachable();
+    });
+    ASSERT_TRUE(footer && rig.click(*footer->named("profileButton"))) << rig.windowLog();
+    const auto profile = rig.probeUntil([](const ProbedWindow& w) {
+      const auto out = w.named("logOutOutlet");
+      return out && out->reachable();
+    });
+    ASSERT_TRUE(profile) << "the profile does not open\n" << rig.windowLog();
+    const auto sheet = profile->named("QBSSO");
+    const auto close = profile->named("closeButton");
+    ASSERT_TRUE(sheet && close) << "the profile has no close control";
+    EXPECT_EQ(close->text(), ok);
+    EXPECT_TRUE(close->seen() && close->reachable()) << "out of reach: " << close->describe();
+    EXPECT_TRUE(sheet->frame().contains(close->frame())) << close->describe() << " outside " << sheet->describe();
+    for (const std::string& fault : layoutFaults(*profile)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(rig.screenshot(std::string("window-account-profile-") + c.language)) << rig.failure();
+
+    ASSERT_TRUE(rig.click(*close));
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+      return !w.named("QBSSO") && w.find("prefpane::QBUIUnresponsiveView").empty();
+    })) << "the click leaves the profile up\n"
+        << rig.windowLog();
+    EXPECT_TRUE(signedIn(rig)) << "closing the profile signed the user out";
+    rig.close();
+    EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+  }
 }
 
 // A sign-out the keyring keeps the agent from finishing, the window's own (the account
