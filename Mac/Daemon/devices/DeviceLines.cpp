@@ -9,13 +9,6 @@
 
 namespace {
 
-// The loop a held line is written on when its minute ends: the writing thread's own, else
-// the agent's main loop; none on a thread of a process without one.
-runloop::RunLoop* loopForHeldLines() {
-  runloop::RunLoop* loop = runloop::RunLoop::current();
-  return loop ? loop : runloop::RunLoop::main();
-}
-
 platform_log::LogRateLimiter& deviceLines() {
   // The minute is that of the loop the line is written on (a test's fake clock).
   static platform_log::LogRateLimiter limiter(
@@ -24,16 +17,11 @@ platform_log::LogRateLimiter& deviceLines() {
         const runloop::RunLoop* loop = runloop::RunLoop::current();
         return loop ? loop->now() : std::chrono::steady_clock::now();
       },
+      // A held line is written when its minute ends on the loop of the thread that held it
+      // (the device objects' loop); a library thread without one keeps it for the count.
       [](std::chrono::steady_clock::duration delay, std::function<void()> task) {
-        runloop::RunLoop* loop = loopForHeldLines();
-        if (!loop) return;
-        if (loop->isCurrent()) {
+        if (runloop::RunLoop* loop = runloop::RunLoop::current())
           loop->addTimer(std::chrono::duration_cast<runloop::Duration>(delay), std::move(task));
-          return;
-        }
-        loop->perform([loop, delay, task = std::move(task)]() mutable {
-          loop->addTimer(std::chrono::duration_cast<runloop::Duration>(delay), std::move(task));
-        });
       });
   return limiter;
 }

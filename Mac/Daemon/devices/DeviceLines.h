@@ -4,8 +4,8 @@
 // this thread writes at the levels written by default are the device's: one a minute per
 // device, tag and format, with the count of those held back at the end of the next one
 // (the limiter the plug-in host's connections' lines pass too). The last line held back in
-// a minute is written when the minute ends (on the writing thread's run loop, else the
-// main loop's), so a device's last logged state is its latest. The minute is that of the
+// a minute on a run loop's thread (the device objects') is written when the minute ends,
+// so a device's last logged state is its latest. The minute is that of the
 // run loop of the thread writing (a test's fake clock), the steady clock without one.
 
 #include <memory>

@@ -312,8 +312,10 @@ TEST_F(DeviceSetupPassesTest, PassesRunOnTheLoopTheyWereHandedNotOnTheProcesssMa
     passes.requestConnectionPass(true, recordingConnection(retained), kWholeDelays);
     fail(vurov::ErrorCode::Vxr20Busy);
     loop.runUntilIdle();
+    // Beside the retry the handed loop may hold the timer that writes a device line held
+    // back this minute; the other loop holds none.
     EXPECT_EQ(elsewhere.activeTimers(), 0u);
-    EXPECT_EQ(loop.activeTimers(), 1u);
+    EXPECT_GE(loop.activeTimers(), 1u);
     passes.cancel();
   });
 }
