@@ -15,8 +15,8 @@
 #include <filesystem>
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+#include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/permissions/WholeWordLabel.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/ipc/NotificationCenter.h"
@@ -381,8 +381,9 @@ QWidget* QBUserPermissionsWindowController::window() {
   cyan.setColor(QPalette::WindowText, kBrandCyan);
   messageText_->setPalette(cyan);
   messageText_->setWordWrap(true);
-  // The explanation ends with the command to type: its lines end at spaces only.
-  informativeText_ = new WholeWordLabel(window_.get());
+  // The explanation ends with the command to type: its lines end at spaces only, and the
+  // person selects and copies the command from it.
+  informativeText_ = new corv::WholeWordText(window_.get());
   informativeText_->setObjectName("informativeText");
   informativeText_->setFont(QFont(QStringLiteral("CorvText"), 14));
   imageView_ = new QLabel(window_.get());

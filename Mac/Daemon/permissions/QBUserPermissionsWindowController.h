@@ -36,9 +36,11 @@ namespace ipc {
 class NotificationCenter;
 }
 
-namespace agent {
+namespace corv {
+class WholeWordText;
+}
 
-class WholeWordLabel;
+namespace agent {
 
 class QBUserPermissionsWindowController {
  public:
@@ -154,7 +156,7 @@ class QBUserPermissionsWindowController {
 
   QWidget* window();  // loaded on first use
   QLabel* messageText() { return window(), messageText_; }
-  WholeWordLabel* informativeText() { return window(), informativeText_; }
+  corv::WholeWordText* informativeText() { return window(), informativeText_; }
   QLabel* imageView() { return window(), imageView_; }
   QLabel* linkText() { return window(), linkText_; }
   QCheckBox* dontAskButton() { return window(), dontAskButton_; }
@@ -206,7 +208,7 @@ class QBUserPermissionsWindowController {
 
   std::unique_ptr<QWidget> window_;
   QLabel* messageText_ = nullptr;
-  WholeWordLabel* informativeText_ = nullptr;
+  corv::WholeWordText* informativeText_ = nullptr;
   QLabel* imageView_ = nullptr;
   QLabel* linkText_ = nullptr;
   QCheckBox* dontAskButton_ = nullptr;

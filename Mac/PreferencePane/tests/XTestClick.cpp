@@ -20,16 +20,21 @@ bool withXTest(const std::string& displayName, Fake fake) {
   XCloseDisplay(display);
   return ok;
 }
-}  // namespace
 
-bool xtestClick(const std::string& displayName, int x, int y) {
+// A press and release of `button` at (x, y).
+bool clickOf(const std::string& displayName, int x, int y, unsigned button) {
   return withXTest(displayName, [&](Display* display) {
     XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     return true;
   });
 }
+}  // namespace
+
+bool xtestClick(const std::string& displayName, int x, int y) { return clickOf(displayName, x, y, 1); }
+
+bool xtestRightClick(const std::string& displayName, int x, int y) { return clickOf(displayName, x, y, 3); }
 
 bool xtestDrag(const std::string& displayName, int x, int y, int toX, int toY) {
   return withXTest(displayName, [&](Display* display) {

@@ -9,6 +9,8 @@ namespace prefpane::testing {
 
 // False when the server cannot be reached or has no XTest.
 bool xtestClick(const std::string& displayName, int x, int y);
+// A click of the right button there: what opens a context menu.
+bool xtestRightClick(const std::string& displayName, int x, int y);
 // The pointer moved there (a hover), without a click.
 bool xtestMove(const std::string& displayName, int x, int y);
 // The left button pressed at (x, y), the pointer moved in small steps to (toX, toY) and the

@@ -5,17 +5,23 @@
 // covers it), and has the room its content needs: a wrapped text its whole height, the
 // picture its size, a button its text; the window lies on the screen. The window asks for
 // the size of its content and cannot be made smaller (its minimum size): each check waits
-// until the server shows it at that size.
+// until the server shows it at that size. Each explanation's lines, as the window lays them
+// out, end between words only; and the person selects the command to type with the pointer
+// and copies it with Ctrl+C, or with the context menu's Copy, through the server's input
+// (XTest).
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,8 +29,10 @@
 #include <memory>
 #include <string>
 
+#include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/permissions/tests/PermissionsRig.h"
+#include "Mac/PreferencePane/tests/XTestClick.h"
 #include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
 #include "testing/Patience.h"
@@ -117,6 +125,9 @@ void expectItFitsItsContent(QWidget* window) {
         EXPECT_GE(label->height(), picture.height()) << "picture cut";
       }
     }
+    if (auto* text = dynamic_cast<corv::WholeWordText*>(widget)) {
+      EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "text cut";
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       EXPECT_GE(button->width(), button->sizeHint().width()) << "title cut";
       EXPECT_GE(button->height(), button->minimumSizeHint().height()) << "title cut";
@@ -159,18 +170,24 @@ class PermissionPromptsOnXServer : public ::testing::TestWithParam<const char*> 
     rig.picturesFolder = CORV_PERMISSION_PICTURES_DIR;
     if (std::string(GetParam()) != "en_US") rig.localized = shippedTexts(GetParam());
   }
+  // The rig's window showing `first` on the server, asked for as the agent asks.
+  Controller& showFirst(PermissionsRig& rig, const FirstPrompt& first) const {
+    prepare(rig);
+    first.arrange(rig);
+    Controller& controller = rig.make();
+    EXPECT_TRUE(first.request(controller));
+    EXPECT_EQ(controller.prompt(), first.prompt);
+    EXPECT_TRUE(shownOnTheServer(controller.window())) << placement(controller.window());
+    return controller;
+  }
 };
 
 TEST_P(PermissionPromptsOnXServer, EachPromptShownFirstHasTheRoomItsContentNeeds) {
   for (const FirstPrompt& first : kFirstPrompts) {
     SCOPED_TRACE(first.name);
     PermissionsRig rig;
-    prepare(rig);
-    first.arrange(rig);
-    Controller& controller = rig.make();
-    ASSERT_TRUE(first.request(controller));
-    ASSERT_EQ(controller.prompt(), first.prompt);
-    ASSERT_TRUE(shownOnTheServer(controller.window())) << placement(controller.window());
+    Controller& controller = showFirst(rig, first);
+    if (::testing::Test::HasFailure()) return;
     expectItFitsItsContent(controller.window());
   }
 }
@@ -194,6 +211,107 @@ TEST_P(PermissionPromptsOnXServer, EachPromptOfTheWalkHasTheRoomItsContentNeeds)
     controller.cancelButton()->click();
   }
   EXPECT_FALSE(controller.showingWindow());
+}
+
+// Where a line of `lines` ends inside a word written with spaces around it (a run of
+// printable ASCII characters other than the space), as "<line>" / "<next line>"; empty
+// where none does.
+std::string lineEndInsideAWord(const QStringList& lines) {
+  const auto inWord = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; };
+  for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
+    const QString& ending = lines[line];
+    const QString& next = lines[line + 1];
+    if (!ending.isEmpty() && !next.isEmpty() && inWord(ending.back()) && inWord(next.front()))
+      return "\"" + ending.toStdString() + "\" / \"" + next.toStdString() + "\"";
+  }
+  return {};
+}
+
+// Each prompt's explanation as the shown window lays it out: its lines give its text, and
+// none ends inside a word (the unit "corvane-agent.service", the path "/dev/uinput", a
+// command's "--reload"); its command, where it names one, is its last line or lines.
+TEST_P(PermissionPromptsOnXServer, EachPromptsLinesEndBetweenWordsOnly) {
+  for (const FirstPrompt& first : kFirstPrompts) {
+    SCOPED_TRACE(first.name);
+    PermissionsRig rig;
+    Controller& controller = showFirst(rig, first);
+    if (::testing::Test::HasFailure()) return;
+    const corv::WholeWordText& explanation = *controller.informativeText();
+    const QStringList lines = explanation.lines();
+    EXPECT_EQ(lines.join(QString()), explanation.text());
+    EXPECT_GT(lines.size(), 1) << "at " << explanation.width() << " pixels the explanation does not wrap";
+    EXPECT_EQ(lineEndInsideAWord(lines), "") << "at " << explanation.width() << " pixels";
+    const QString command = QString::fromStdString(Controller::commandToType(first.prompt));
+    if (!command.isEmpty()) {
+      EXPECT_TRUE(explanation.text().endsWith(QLatin1Char('\n') + command)) << explanation.text().toStdString();
+    }
+  }
+}
+
+// Where the person drags over the command, the last paragraph of the explanation: from the
+// middle of its first character's left half to past the end of its last line, in the
+// screen's coordinates.
+std::pair<QPoint, QPoint> dragOverTheCommand(corv::WholeWordText& explanation) {
+  const QTextBlock command = explanation.document()->lastBlock();
+  QTextCursor first(command);
+  QTextCursor last(command);
+  last.movePosition(QTextCursor::EndOfBlock);
+  const QRect start = explanation.cursorRect(first);
+  const QRect end = explanation.cursorRect(last);
+  QWidget* viewport = explanation.viewport();
+  return {viewport->mapToGlobal(QPoint(start.left() + 2, start.center().y())),
+          viewport->mapToGlobal(QPoint(end.right() + 8, end.center().y()))};
+}
+
+// The copy a person makes of a prompt's command: the pointer drags over it (which also makes
+// it the X primary selection), Ctrl+C puts it on the clipboard; the context menu at the
+// selection offers Copy, which puts it there too. What is copied is the command as typed.
+TEST_P(PermissionPromptsOnXServer, ThePersonSelectsThePromptsCommandAndCopiesIt) {
+  for (const FirstPrompt& first : kFirstPrompts) {
+    const QString command = QString::fromStdString(Controller::commandToType(first.prompt));
+    if (command.isEmpty()) continue;
+    SCOPED_TRACE(first.name);
+    PermissionsRig rig;
+    Controller& controller = showFirst(rig, first);
+    if (::testing::Test::HasFailure()) return;
+    corv::WholeWordText& explanation = *controller.informativeText();
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->clear(QClipboard::Selection);
+    const int within = static_cast<int>(corv::testing::patience().count());
+
+    const auto [from, to] = dragOverTheCommand(explanation);
+    ASSERT_TRUE(prefpane::testing::xtestDrag(gDisplay, from.x(), from.y(), to.x(), to.y())) << "no XTest";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text(QClipboard::Selection) == command; }, within))
+        << "the primary selection holds \"" << clipboard->text(QClipboard::Selection).toStdString() << "\"";
+    ASSERT_TRUE(prefpane::testing::xtestChord(gDisplay, {"Control_L", "c"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == command; }, within))
+        << "the clipboard holds \"" << clipboard->text().toStdString() << "\"";
+
+    clipboard->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text().isEmpty(); }, within));
+    const QPoint onTheSelection = from + (to - from) / 4;
+    ASSERT_TRUE(prefpane::testing::xtestRightClick(gDisplay, onTheSelection.x(), onTheSelection.y()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+        },
+        within))
+        << "no context menu";
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QStringLiteral("Copy"))
+        copy = action;
+    ASSERT_NE(copy, nullptr) << "the context menu offers no Copy";
+    EXPECT_TRUE(copy->isEnabled());
+    const QPoint onCopy = menu->mapToGlobal(menu->actionGeometry(copy).center());
+    ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, onCopy.x(), onCopy.y()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == command; }, within))
+        << "after Copy the clipboard holds \"" << clipboard->text().toStdString() << "\"";
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, within));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PermissionPromptsOnXServer, ::testing::Values("en_US", "ja_JP"),

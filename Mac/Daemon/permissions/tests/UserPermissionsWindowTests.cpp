@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
-#include "Mac/Daemon/permissions/WholeWordLabel.h"
+#include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Daemon/permissions/tests/PermissionsRig.h"
 #include "generated/CorvTreePaths.h"
 
@@ -532,7 +532,7 @@ TEST(UserPermissionsWindow, TheExplanationsLinesEndOnlyBetweenTheWordsOfItsComma
     for (const PromptShow& prompt : kPromptShows) {
       SCOPED_TRACE(std::string(locale) + ", " + prompt.name);
       (controller.*prompt.show)();
-      const WholeWordLabel& label = *controller.informativeText();
+      const corv::WholeWordText& label = *controller.informativeText();
       const QString text = label.text();
       const QString command = QString::fromStdString(Controller::commandToType(prompt.prompt));
       if (!command.isEmpty()) {
