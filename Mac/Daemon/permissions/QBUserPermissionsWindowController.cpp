@@ -295,7 +295,8 @@ void QBUserPermissionsWindowController::fill(const Content& content, Stamp& stam
   QPixmap picture;
   if (!environment_.picturesFolder.empty()) {
     const std::filesystem::path file = std::filesystem::path(environment_.picturesFolder) / (std::string(content.picture) + ".png");
-    picture.load(QString::fromStdString(file.string()));
+    if (!picture.load(QString::fromStdString(file.string())))
+      corv::trace(kTag, 0, "the prompt's picture %s cannot be read: the prompt shows none", file.c_str());
   }
   imageView_->setPixmap(picture);
   imageView_->setVisible(!picture.isNull());

@@ -4,18 +4,21 @@
 // bus puts the input-monitoring prompt up, in a Japanese session with its Japanese texts.
 // The prompts are found among the server's top-level windows by their titles. With the
 // server gone the agent's windows go on, shown nowhere, and once a server runs on the
-// display again they open there.
+// display again they open there. The agent run from the build tree finds its prompts'
+// pictures.
 
 #include <gtest/gtest.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
+#include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
 // Last: it brings Xlib, whose macros clash with names above.
@@ -66,6 +69,25 @@ TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonito
   client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
   EXPECT_TRUE(eventually([&] { return shows(server->name(), kInputMonitoringTitle); })) << agent.log();
   EXPECT_FALSE(shows(server->name(), kAccessibilityTitle));
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+// The agent run from the build tree shows its prompts with their pictures: the build makes
+// them into the resources beside it, where the package puts them beside the installed one,
+// and the prompt it puts up reads its picture from there.
+TEST_F(PermissionsWindowProcessTest, TheAgentOfTheBuildTreeShowsThePromptsPictures) {
+  const std::filesystem::path pictures =
+      std::filesystem::path(CORV_AGENT_BINARY).parent_path() / "Resources/Permissions";
+  for (const QBUserPermissionsWindowController::Picture& picture : QBUserPermissionsWindowController::pictures())
+    EXPECT_TRUE(std::filesystem::is_regular_file(pictures / (std::string(picture.name) + ".png")))
+        << picture.name << ".png is not in " << pictures;
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  ASSERT_TRUE(eventually([&] { return shows(server->name(), kInputMonitoringTitle); })) << agent.log();
+  EXPECT_EQ(agent.log().find("picture"), std::string::npos) << agent.log();
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }
