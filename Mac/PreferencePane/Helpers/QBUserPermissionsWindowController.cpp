@@ -1,9 +1,13 @@
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 
-#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <chrono>
 
+#include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Common/OtherAdditions/Task.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -39,13 +43,29 @@ bool QBUserPermissionsWindowController::systemAgentUnitEnabled() {
   return task.waitUntilExit() == 0;
 }
 
-QMessageBox* QBUserPermissionsWindowController::showLoginItemsPrompt(const PaneResources& resources,
-                                                                    QWidget* parent) {
+QDialog* QBUserPermissionsWindowController::showLoginItemsPrompt(const PaneResources& resources, QWidget* parent) {
   const QString title = paneLocalizedString(resources, kLoginItemsTitle).toUpper();
-  auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::Ok, parent);
+  auto* box = new QDialog(parent);
   box->setObjectName("loginItemsPrompt");
-  box->setInformativeText(paneLocalizedString(resources, kLoginItemsExplanation));
-  box->button(QMessageBox::Ok)->setText(paneLocalizedString(resources, "OK"));
+  box->setWindowTitle(title);
+  auto* layout = new QVBoxLayout(box);
+  auto* heading = new QLabel(title, box);
+  heading->setObjectName("title");
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  heading->setWordWrap(true);
+  // The explanation ends with the command to type: its lines end at spaces only, and the
+  // person selects and copies the command from it.
+  auto* explanation = new corv::WholeWordText(box);
+  explanation->setObjectName("explanation");
+  explanation->setText(paneLocalizedString(resources, kLoginItemsExplanation));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+  buttons->button(QDialogButtonBox::Ok)->setText(paneLocalizedString(resources, "OK"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+  layout->addWidget(heading);
+  layout->addWidget(explanation);
+  layout->addWidget(buttons);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->show();
   return box;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include <QMessageBox>
+#include <QDialog>
 
 #include "Platform/runloop/RunLoop.h"
 
@@ -39,8 +39,10 @@ class QBUserPermissionsWindowController {
   static bool systemAgentUnitEnabled();
 
   // The login-items prompt, in the window's texts (the user's language, the brand as the
-  // user's region names it), shown over `parent`; it goes when closed.
-  static QMessageBox* showLoginItemsPrompt(const PaneResources& resources, QWidget* parent);
+  // user's region names it), shown over `parent`; it goes when closed. Its title
+  // ("title"), its explanation ("explanation", a corv::WholeWordText, whose lines end
+  // between words only and from which the person copies the command) and OK.
+  static QDialog* showLoginItemsPrompt(const PaneResources& resources, QWidget* parent);
   // Its title (upper-cased, as the agent's prompts show theirs) and its explanation: the
   // keys of the window's string tables.
   static constexpr const char* kLoginItemsTitle = "NEED LOGIN ITEMS PERMISSION FOR %CorvBrand% BRIVEL";

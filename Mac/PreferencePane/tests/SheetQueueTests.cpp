@@ -8,10 +8,13 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
@@ -567,11 +570,15 @@ TEST(LoginItemsPrompt, SpeaksTheUsersLanguageAndNamesTheBrandOfTheRegion) {
                              true}}) {
     SCOPED_TRACE(c.locale);
     BuildWindowTexts texts(c.locale);
-    QMessageBox* prompt = QBUserPermissionsWindowController::showLoginItemsPrompt(texts.resources(), nullptr);
+    QDialog* prompt = QBUserPermissionsWindowController::showLoginItemsPrompt(texts.resources(), nullptr);
     ASSERT_NE(prompt, nullptr);
+    auto* heading = prompt->findChild<QLabel*>("title");
+    auto* shownExplanation = dynamic_cast<corv::WholeWordText*>(prompt->findChild<QTextEdit*>("explanation"));
+    auto* buttons = prompt->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(heading && shownExplanation && buttons);
     EXPECT_EQ(prompt->windowTitle(), c.title);
-    EXPECT_EQ(prompt->text(), c.title);
-    const QString explanation = prompt->informativeText();
+    EXPECT_EQ(heading->text(), c.title);
+    const QString explanation = shownExplanation->text();
     EXPECT_TRUE(explanation.contains("\nsystemctl --user enable --now corvane-agent.service")) << explanation.toStdString();
     const bool hasJapanese =
         std::any_of(explanation.begin(), explanation.end(), [](QChar ch) { return ch.unicode() >= 0x3040; });
@@ -582,7 +589,7 @@ TEST(LoginItemsPrompt, SpeaksTheUsersLanguageAndNamesTheBrandOfTheRegion) {
         EXPECT_FALSE(shown.contains("Corvane")) << shown.toStdString();
       }
     }
-    EXPECT_EQ(prompt->button(QMessageBox::Ok)->text(), paneLocalizedString(texts.resources(), "OK"));
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), paneLocalizedString(texts.resources(), "OK"));
     prompt->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

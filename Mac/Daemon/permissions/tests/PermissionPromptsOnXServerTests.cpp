@@ -30,6 +30,7 @@
 #include <string>
 
 #include "Mac/Common/Gui/WholeWordText.h"
+#include "Mac/Common/tests/LineEndInsideAWord.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/permissions/tests/PermissionsRig.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"
@@ -42,6 +43,8 @@
 
 namespace agent::testing {
 namespace {
+
+using corv::testing::lineEndInsideAWord;
 
 std::string gDisplay;         // the private X server's, empty without one
 bool gWindowManaged = false;  // a window manager runs on it
@@ -211,20 +214,6 @@ TEST_P(PermissionPromptsOnXServer, EachPromptOfTheWalkHasTheRoomItsContentNeeds)
     controller.cancelButton()->click();
   }
   EXPECT_FALSE(controller.showingWindow());
-}
-
-// Where a line of `lines` ends inside a word written with spaces around it (a run of
-// printable ASCII characters other than the space), as "<line>" / "<next line>"; empty
-// where none does.
-std::string lineEndInsideAWord(const QStringList& lines) {
-  const auto inWord = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; };
-  for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
-    const QString& ending = lines[line];
-    const QString& next = lines[line + 1];
-    if (!ending.isEmpty() && !next.isEmpty() && inWord(ending.back()) && inWord(next.front()))
-      return "\"" + ending.toStdString() + "\" / \"" + next.toStdString() + "\"";
-  }
-  return {};
 }
 
 // Each prompt's explanation as the shown window lays it out: its lines give its text, and
