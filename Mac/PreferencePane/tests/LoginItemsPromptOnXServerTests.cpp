@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QWindow>
 
+#include <memory>
 #include <string>
 
 #include "Mac/Common/Gui/WholeWordText.h"
@@ -36,9 +37,15 @@ class LoginItemsPromptOnXServer : public ::testing::TestWithParam<const char*> {
     if (gDisplay.empty()) GTEST_SKIP() << "no X server (Xvfb) to show the prompt on";
     if (!gWindowManaged) GTEST_SKIP() << "no window manager (" << XWindowManager::kProgram << ") on the X server";
   }
-  // The prompt shown by the server, its explanation found.
+  // The prompt shown by the server over a window of its own, as the pane shows it over the
+  // settings window; its explanation found.
   corv::WholeWordText* show(const BuildWindowTexts& texts) {
-    prompt_ = QBUserPermissionsWindowController::showLoginItemsPrompt(texts.resources(), nullptr);
+    window_ = std::make_unique<QWidget>();
+    window_->resize(900, 600);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), static_cast<int>(corv::testing::patience().count())))
+        << "the window is not shown";
+    prompt_ = QBUserPermissionsWindowController::showLoginItemsPrompt(texts.resources(), window_.get());
     auto* explanation = dynamic_cast<corv::WholeWordText*>(prompt_->findChild<QTextEdit*>("explanation"));
     EXPECT_NE(explanation, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return prompt_->windowHandle() && prompt_->windowHandle()->isExposed(); },
@@ -49,8 +56,10 @@ class LoginItemsPromptOnXServer : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     if (prompt_) prompt_->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window_.reset();
   }
 
+  std::unique_ptr<QWidget> window_;
   QPointer<QDialog> prompt_;
 };
 

@@ -28,6 +28,29 @@ bool announced(Display* display) {
   return set;
 }
 
+// Whether the manager takes windows in: a probe window mapped on the display is reparented
+// into a frame (openbox announces itself before its event loop runs, and a window mapped
+// in between can wait long on a loaded machine).
+bool managesAWindow(Display* display, std::chrono::steady_clock::time_point until) {
+  const Window root = DefaultRootWindow(display);
+  const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+  XSelectInput(display, probe, StructureNotifyMask);
+  XMapWindow(display, probe);
+  XFlush(display);
+  bool framed = false;
+  while (!framed && std::chrono::steady_clock::now() < until) {
+    XEvent event;
+    if (XCheckTypedWindowEvent(display, probe, ReparentNotify, &event)) {
+      framed = event.xreparent.parent != root;
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return framed;
+}
+
 }  // namespace
 
 XWindowManager::XWindowManager(const std::string& displayName) {
@@ -43,11 +66,13 @@ XWindowManager::XWindowManager(const std::string& displayName) {
     ::unsetenv("DISPLAY");
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return;
-  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
-       !ready_ && std::chrono::steady_clock::now() < until;) {
-    ready_ = announced(display);
-    if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+  bool up = false;
+  while (!up && std::chrono::steady_clock::now() < until) {
+    up = announced(display);
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ready_ = up && managesAWindow(display, until);
   XCloseDisplay(display);
 }
 
