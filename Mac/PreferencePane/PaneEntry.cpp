@@ -5,8 +5,8 @@
 // session-bus link to the agent (its call time-out the host setting "AgentCallTimeout",
 // seconds; the agent asked every 2 s whether it answers), the permissions window, the
 // user's distributed notifications, the window's analytics, what opens the window's links
-// (xdg-open through posix_spawn), the texts its controls read (the installed string
-// tables, naming the same web domains), and the principal class.
+// (xdg-open through posix_spawn), the texts its controls read (the window's own texts, then
+// the installed string tables, naming the same web domains), and the principal class.
 
 #include <QApplication>
 
@@ -30,6 +30,7 @@
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/WindowControlTexts.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
@@ -75,19 +76,20 @@ class PaneRuntime final : public brivel::PreferencePane {
       : resources_(bundle.resourcesFolder, resourceKey(),
                    // The maker's web addresses the window's texts and links name.
                    GeneralSettings::read(kMachineRoot).brandDomains()),
-        // The controls' string tables as the package installs them, their texts naming the
-        // same web domains as the window's own.
-        controlTexts_(std::make_shared<const corv::ui::PlistStringTables>(
-            QString::fromUtf8(corv::ui::kInstalledResourcesFolder), resources_.brandDomains())),
+        // The window's own texts, then the controls' string tables as the package installs
+        // them, their texts naming the same web domains as the window's own.
+        controlTexts_(std::make_shared<const WindowControlTexts>(
+            resources_, std::make_shared<const corv::ui::PlistStringTables>(
+                            QString::fromUtf8(corv::ui::kInstalledResourcesFolder), resources_.brandDomains()))),
         loop_(*bundle.loop),
         analytics_(WindowAnalytics::makeAnalytics(loop_)),
         hostDefaults_(kHostDefaultsDomain),
         // The window says that it waits as soon as the agent stops answering, also while
         // the person does nothing that would call it.
         bus_(loop_, {}, callTimeout(hostDefaults_), DBusAgentBus::kAnswerWatchInterval),
-        link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
-                                           defaults::UserDefaults::defaultFolder() /
-                                               "com.corvane.manager.daemon.plist"}),
+        link_(
+            QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
+                                         defaults::UserDefaults::defaultFolder() / "com.corvane.manager.daemon.plist"}),
         permissions_(QBUserPermissionsWindowController::Context{
             &loop_, &hostDefaults_, &QBUserPermissionsWindowController::systemAgentUnitEnabled,
             [this, host = bundle.host] {

@@ -47,9 +47,13 @@ std::optional<corv::Image> PaneResources::XimageNamedRetina(const std::string& n
 namespace prefpane {
 
 std::string PaneResources::XlocalizedStringForKey(const std::string& key) const {
-  if (strings_)
-    if (auto text = strings_->XlocalizedStringForKey(bundle_, key, locale_)) return *text;
+  if (auto text = tableStringForKey(key)) return *text;
   return Branded::brandedString(key, locale_, domains_);
+}
+
+std::optional<std::string> PaneResources::tableStringForKey(const std::string& key) const {
+  if (!strings_) return std::nullopt;
+  return strings_->XlocalizedStringForKey(bundle_, key, locale_);
 }
 
 }  // namespace prefpane

@@ -40,6 +40,9 @@ class PaneResources {
   // The text for the key, its brand tokens replaced; the key itself (brand tokens
   // replaced) when the table has no such text or cannot be read.
   std::string XlocalizedStringForKey(const std::string& key) const;
+  // The table's text for the key, its brand tokens replaced; nullopt when the table has none
+  // or cannot be read.
+  std::optional<std::string> tableStringForKey(const std::string& key) const;
 
   const corv::Bundle& bundle() const { return bundle_; }
   // The domains its texts name; the window's other branded texts name the same.
