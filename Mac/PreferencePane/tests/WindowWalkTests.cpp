@@ -11,6 +11,7 @@
 
 #include <map>
 
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 #include "Mac/PreferencePane/tests/PagePlaces.h"
 #include "Mac/PreferencePane/tests/StoredChord.h"
@@ -401,15 +402,15 @@ std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::stri
 }
 
 // The keystroke editor of the middle button, from the popup its hotspot opens: the
-// keystroke row wheeled into view and clicked. The window with the editor, or nullopt
-// with the reason in `why`.
-std::optional<ProbedWindow> openKeystrokeEditor(DesktopWindowRig& rig, const ProbedWidget& hotspot, std::string& why) {
+// keystroke row (titled `keystrokeRow`, the English title by default) wheeled into view and
+// clicked. The window with the editor, or nullopt with the reason in `why`.
+std::optional<ProbedWindow> openKeystrokeEditor(DesktopWindowRig& rig, const ProbedWidget& hotspot, std::string& why,
+                                                const QString& keystrokeRow = "Keystroke Assignment") {
   const auto fail = [&](std::string reason) {
     why = std::move(reason);
     return std::optional<ProbedWindow>();
   };
   if (!rig.click(hotspot)) return fail("no click");
-  const QString keystrokeRow = "Keystroke Assignment";
   auto row = [&](const ProbedWindow& w) -> std::optional<ProbedWidget> {
     for (const ProbedWidget& widget : w.widgets())
       if (widget.text() == keystrokeRow && widget.o["button"].toBool()) return widget;
@@ -590,6 +591,71 @@ TEST_F(WindowWalk, EscapeAndAClickBesideTheKeystrokeFieldEndItsCapture) {
   const plist::Dictionary* data = entry ? entry->getDict("assignmentData") : nullptr;
   const plist::Dictionary* task = data ? data->getDict("0x49") : nullptr;
   EXPECT_FALSE(task && task->getInteger("keystroke", -1) == 41) << "Escape was stored as the keystroke";
+}
+
+// A chord captured with Control, Alt and Super held is named with the words of the window's
+// string tables, in an English and in a Japanese session: in the keystroke field and in the
+// middle button's hover text on the mouse page, once the agent holds it. Each language
+// captures its own key, so that each shows a capture of its own.
+TEST_F(WindowWalk, ACapturedChordIsNamedWithTheTablesWordsInTheFieldAndTheHoverText) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  const auto unit = mouseUnit(rig);
+  ASSERT_TRUE(unit);
+  struct Language {
+    const char* locale;
+    const char* keysym;  // the chord's key, its keyboard usage and its name
+    std::int64_t usage;
+    const char* keyName;
+  };
+  const Language languages[] = {{"en_US", "m", 16, "M"}, {"ja_JP", "j", 13, "J"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.locale);
+    const BuildWindowTexts texts(language.locale);
+    auto word = [&](const char* key) { return QString::fromStdString(texts.resources().XlocalizedStringForKey(key)); };
+    for (const char* key : {"Option", "Command"}) EXPECT_NE(word(key), key) << "the table has no word for " << key;
+    // Modifiers in the order of their usages, then the key.
+    const QString chord = word("Control") + " + " + word("Option") + " + " + word("Command") + " + " + language.keyName;
+    auto chordStored = [&] {
+      return holdsKeystroke(rig.client->getDeviceSettingsUnitId(kMouse, *unit), "0x52", language.usage, 3);
+    };
+
+    rig.windowEnvironment = {std::string("LANG=") + language.locale + ".UTF-8"};
+    ASSERT_TRUE(rig.open()) << rig.failure();
+    const auto page = openMousePage(rig, mouseName);
+    ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+    std::string why;
+    const auto editor = openKeystrokeEditor(rig, *page->named("hotspot1"), why, word("KeystrokeAssignment"));
+    ASSERT_TRUE(editor) << why;
+    ASSERT_TRUE(rig.click(*editor->named("textFieldOutlet")));
+    ASSERT_TRUE(waitFor([&] {
+      return rig.windowLog().find("Keystroke entry field got the focus") != std::string::npos;
+    })) << rig.windowLog();
+    ASSERT_TRUE(rig.chord({"Control_L", "Alt_L", "Super_L", language.keysym}));
+    ASSERT_TRUE(waitFor(chordStored)) << "the agent does not hold the chord\n" << rig.windowLog();
+    using Finder = std::function<std::optional<ProbedWidget>(const ProbedWindow&)>;
+    auto shownIn = [&](const char* what, const Finder& widget) {
+      auto names = [&](const ProbedWindow& w) {
+        const auto found = widget(w);
+        return found && found->text().contains(chord);
+      };
+      const bool shown = rig.probeUntil(names).has_value();
+      const auto last = rig.probe();
+      const auto found = last ? widget(*last) : std::nullopt;
+      EXPECT_TRUE(shown) << what << " does not name " << chord.toStdString() << ": "
+                         << (found ? found->describe() : std::string("none shown"));
+    };
+    shownIn("the field", [](const ProbedWindow& w) { return w.named("textFieldOutlet"); });
+    ASSERT_TRUE(rig.key("Escape"));
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
+    ASSERT_TRUE(rig.hover(*page->named("hotspot1")));
+    shownIn("the hover text", [](const ProbedWindow& w) {
+      const auto top = w.named("labelAssignmentTop");
+      return top ? top : w.named("labelAssignmentSide");
+    });
+    rig.close();
+    EXPECT_EQ(rig.window->waitForExit(), 0);
+  }
 }
 
 // The mouse's guided tour, which its first visit opens, on its list page: the notices of the
