@@ -5,6 +5,7 @@
 // Queries never throw: what is not found gives the empty value (logged inside).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class IPlugin {
   using ModelId = std::uint32_t;
   using Ptr = std::shared_ptr<IPlugin>;
   using Document = Corvane::RapidJsonUtils::RapidJsonDoc;
+  // Path of a manifest file to the bytes its document was parsed from.
+  using ManifestTexts = std::map<std::string, std::string>;
 
   virtual ~IPlugin() = default;
 
@@ -52,4 +55,7 @@ class IPlugin {
   virtual void setNative(bool native) = 0;
   virtual bool isNative() const = 0;
   virtual std::vector<ModelId> GetSupportedDevices() const = 0;
+  // What this reading of the package is made of: the files read, with the bytes each held
+  // then (a file that could not be read is not among them).
+  virtual const ManifestTexts& ReadManifests() const = 0;
 };

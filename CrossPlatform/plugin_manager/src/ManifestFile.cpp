@@ -36,9 +36,13 @@ bool ReadText(const std::string& path, std::string& text) {
 }
 
 bool Read(const std::string& path, Corvane::RapidJsonUtils::RapidJsonDoc& document) {
+  std::string text;
+  return Read(path, document, text);
+}
+
+bool Read(const std::string& path, Corvane::RapidJsonUtils::RapidJsonDoc& document, std::string& text) {
   PLUGIN_LOG(plugin_log::kUntagged, 2, "Reading manifest file: %s", path.c_str());
   document.Wrapped().SetNull();
-  std::string text;
   return ReadText(path, text) && Parse(text, document);
 }
 

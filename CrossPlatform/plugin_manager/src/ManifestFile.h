@@ -14,6 +14,9 @@ inline constexpr std::size_t kMaxSize = 1024 * 1024;
 
 // Logs "Reading manifest file: %s" (level 2); true when the document was parsed.
 bool Read(const std::string& path, Corvane::RapidJsonUtils::RapidJsonDoc& document);
+// The same, leaving in `text` the bytes the document was parsed from (empty when the file
+// could not be read).
+bool Read(const std::string& path, Corvane::RapidJsonUtils::RapidJsonDoc& document, std::string& text);
 // The file's bytes, when it opens and is at most kMaxSize long (no log line).
 bool ReadText(const std::string& path, std::string& text);
 // The same over text in memory (no log line).

@@ -1,6 +1,15 @@
 #include "CrossPlatform/plugin_manager/src/ManifestPlugin.h"
 
+#include "CrossPlatform/plugin_manager/src/ManifestFile.h"
+
 using ManifestQueries::Guarded;
+
+bool ManifestPlugin::ReadManifest(const std::string& path, Document& document) {
+  std::string text;
+  const bool parsed = ManifestFile::Read(path, document, text);
+  if (parsed || !text.empty()) readManifests_[path] = std::move(text);
+  return parsed;
+}
 
 const std::string ManifestPlugin::ExecutablePathForVersion(const std::string& applicationVersion) const {
   const char* function = __PRETTY_FUNCTION__;

@@ -37,6 +37,7 @@ class ManifestPlugin : public IPlugin {
   const std::string& version() const override { return identity_.version; }
   void setNative(bool native) override { native_ = native; }
   bool isNative() const override { return native_; }
+  const ManifestTexts& ReadManifests() const override { return readManifests_; }
 
  protected:
   struct Rules {
@@ -53,6 +54,9 @@ class ManifestPlugin : public IPlugin {
   virtual const Document& SearchedTools(ModelId model) const = 0;
 
   const PackageFolder& Folder() const { return folder_; }
+  // Reads one of the package's manifests into `document` (ManifestFile::Read), keeping the
+  // bytes read among ReadManifests().
+  bool ReadManifest(const std::string& path, Document& document);
   ManifestQueries::Identity identity_;
 
  private:
@@ -64,6 +68,7 @@ class ManifestPlugin : public IPlugin {
   GUID guid_;
   PackageFolder folder_;
   Rules rules_;
+  ManifestTexts readManifests_;
   // The host's server thread marks a package while the main thread reads it.
   std::atomic<bool> whiteListed_{true};
   std::atomic<bool> native_{false};

@@ -1,15 +1,14 @@
 #include "CrossPlatform/plugin_manager/src/Plugin.h"
 
-#include "CrossPlatform/plugin_manager/src/ManifestFile.h"
 #include "CrossPlatform/plugin_manager/src/PluginPackageException.h"
 
 Plugin::Plugin(GUID guid, const std::string& pluginsFolder)
     : ManifestPlugin(guid, pluginsFolder, {"Plugin", false, false}) {
   defaultsPath_ = Folder().Path({PackageFolder::kManifest, "defaults.json"});
-  if (!ManifestFile::Read(defaultsPath_, defaults_) || defaults_.Wrapped().IsNull())
+  if (!ReadManifest(defaultsPath_, defaults_) || defaults_.Wrapped().IsNull())
     throw PluginPackageException(-1, "Plugin ctor failure. Default manifest doc is NULL. Path: " + defaultsPath_);
   toolsPath_ = Folder().Path({PackageFolder::kManifest, "tools.json"});
-  ManifestFile::Read(toolsPath_, tools_);
+  ReadManifest(toolsPath_, tools_);
   try {
     ManifestQueries::ReadIdentity(defaults_, identity_, false);
   } catch (const Corvane::RapidJsonUtils::Exception& error) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <span>
+#include <utility>
 
 #include "CrossPlatform/plugin_manager/src/ManifestFile.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
@@ -18,10 +20,24 @@ namespace {
 
 constexpr int kInvalidArgument = 22;
 
-std::vector<std::uint8_t> readSignedFile(const std::string& file) {
+std::string readSignedFile(const std::string& file) {
   std::string text;
   if (!ManifestFile::ReadText(file, text)) throw PluginPackageException(-1, "Unable to read '" + file + "'.");
-  return {text.begin(), text.end()};
+  return text;
+}
+
+// The listed files' bytes, in the order listed; false (logged) when one cannot be read.
+bool readFiles(const std::list<std::string>& files, std::vector<std::pair<std::string, std::string>>& texts) {
+  for (const std::string& file : files) {
+    std::string text;
+    if (!ManifestFile::ReadText(file, text)) {
+      PLUGIN_LOG(plugin_log::kUntagged, 0, "Read %s to buffer failed. Exception report: %s", file.c_str(),
+                 "unreadable, or larger than a manifest may be");
+      return false;
+    }
+    texts.emplace_back(file, std::move(text));
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,16 +59,34 @@ std::string LoadSignature(const std::string& signatureFile) {
 }
 
 bool VerifyFile(const std::string& file, const std::string& signatureFile, const std::string& publicKeyFile) {
+  std::string signedText;
+  return VerifyFile(file, signatureFile, publicKeyFile, signedText);
+}
+
+bool VerifyFile(const std::string& file, const std::string& signatureFile, const std::string& publicKeyFile,
+                std::string& signedText) {
   const std::string signature = LoadSignature(signatureFile);
-  return signature_check::verify(readSignedFile(file), signature, publicKeyFile);
+  signedText = readSignedFile(file);
+  return signature_check::verify(std::span(reinterpret_cast<const std::uint8_t*>(signedText.data()), signedText.size()),
+                                 signature, publicKeyFile);
 }
 
 bool VerifyFiles(const std::string& pattern, const std::string& signatureFile, const std::string& publicKeyFile) {
+  std::map<std::string, std::string> signedTexts;
+  return VerifyFiles(pattern, signatureFile, publicKeyFile, signedTexts);
+}
+
+bool VerifyFiles(const std::string& pattern, const std::string& signatureFile, const std::string& publicKeyFile,
+                 std::map<std::string, std::string>& signedTexts) {
   const std::string signature = LoadSignature(signatureFile);
   std::list<std::string> files;
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (!GetSortedFiles(pattern, files) || !readFiles(files, texts)) return false;
   std::vector<std::uint8_t> buffer;
-  if (!GetSortedFiles(pattern, files) || !ReadFilesToBuffer(files, buffer)) return false;
+  for (const auto& [file, text] : texts) buffer.insert(buffer.end(), text.begin(), text.end());
   if (buffer.empty()) throw PluginPackageException(kInvalidArgument, "No signed bytes for '" + pattern + "'.");
+  signedTexts.clear();
+  signedTexts.insert(texts.begin(), texts.end());
   return signature_check::verify(buffer, signature, publicKeyFile);
 }
 
@@ -80,15 +114,9 @@ bool GetSortedFiles(const std::string& pattern, std::list<std::string>& files) {
 }
 
 bool ReadFilesToBuffer(const std::list<std::string>& files, std::vector<std::uint8_t>& buffer) {
-  for (const std::string& file : files) {
-    std::string text;
-    if (!ManifestFile::ReadText(file, text)) {
-      PLUGIN_LOG(plugin_log::kUntagged, 0, "Read %s to buffer failed. Exception report: %s", file.c_str(),
-                 "unreadable, or larger than a manifest may be");
-      return false;
-    }
-    buffer.insert(buffer.end(), text.begin(), text.end());
-  }
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (!readFiles(files, texts)) return false;
+  for (const auto& [file, text] : texts) buffer.insert(buffer.end(), text.begin(), text.end());
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,16 @@ std::string LoadSignature(const std::string& signatureFile);
 // True when the signature file holds a valid signature of the file's bytes under the key.
 // Raises PluginPackageException where the signature or the file cannot be read.
 bool VerifyFile(const std::string& file, const std::string& signatureFile, const std::string& publicKeyFile);
+// The same, leaving in `signedText` the file's bytes the signature was checked over.
+bool VerifyFile(const std::string& file, const std::string& signatureFile, const std::string& publicKeyFile,
+                std::string& signedText);
 
 // The same over the files of a pattern ("<folder>/*.<extension>"): false when one cannot be
 // read; PluginPackageException when none matches.
 bool VerifyFiles(const std::string& pattern, const std::string& signatureFile, const std::string& publicKeyFile);
+// The same, leaving in `signedTexts` each file's bytes the signature was checked over, by path.
+bool VerifyFiles(const std::string& pattern, const std::string& signatureFile, const std::string& publicKeyFile,
+                 std::map<std::string, std::string>& signedTexts);
 
 // Adds the regular files (links not followed) of the pattern's folder whose names end in
 // "." and the extension, sorted byte-wise; false (logged) on a bad expression.

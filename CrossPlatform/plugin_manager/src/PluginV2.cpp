@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <regex>
 
-#include "CrossPlatform/plugin_manager/src/ManifestFile.h"
 #include "CrossPlatform/plugin_manager/src/PluginPackageException.h"
 
 namespace {
@@ -36,11 +35,11 @@ IPlugin::ModelId modelIdAfter(const std::string& matched, std::size_t prefixLeng
 PluginV2::PluginV2(GUID guid, const std::string& pluginsFolder)
     : ManifestPlugin(guid, pluginsFolder, {"PluginV2", true, true}) {
   infoPath_ = Folder().Path({PackageFolder::kManifest, "info.json"});
-  if (!ManifestFile::Read(infoPath_, info_) || info_.Wrapped().IsNull())
+  if (!ReadManifest(infoPath_, info_) || info_.Wrapped().IsNull())
     throw PluginPackageException(-1, "PluginV2 ctor failure. Default manifest doc is NULL. Path: " + infoPath_);
   FindModelFiles();
-  for (const auto& [model, path] : defaultsPaths_) ManifestFile::Read(path, defaults_[model]);
-  for (const auto& [model, path] : toolsPaths_) ManifestFile::Read(path, tools_[model]);
+  for (const auto& [model, path] : defaultsPaths_) ReadManifest(path, defaults_[model]);
+  for (const auto& [model, path] : toolsPaths_) ReadManifest(path, tools_[model]);
   ManifestQueries::ReadIdentity(info_, identity_, true);
 }
 

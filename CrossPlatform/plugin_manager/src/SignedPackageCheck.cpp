@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <system_error>
 
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
@@ -36,6 +38,20 @@ bool anyLinkedManifest(const std::string& folder) {
 
 std::string parentOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
+// Whether the files the reading parsed hold the bytes the signature was checked over: each
+// covered file read alike, and, where `allCovered`, no file read that the signature does not
+// cover (logged when not).
+bool readAsSigned(const IPlugin& plugin, const std::map<std::string, std::string>& signedTexts, bool allCovered) {
+  for (const auto& [path, text] : plugin.ReadManifests()) {
+    const auto found = signedTexts.find(path);
+    if (found == signedTexts.end() && !allCovered) continue;
+    if (found != signedTexts.end() && found->second == text) continue;
+    PLUGIN_LOG(plugin_log::kPluginManagerImpl, 0, "Manifest file changed since the plugin was read: %s", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SignedPackageCheck::SignedPackageCheck(const PluginFolders& folders)
@@ -69,12 +85,17 @@ bool SignedPackageCheck::VerifyVersion1(const IPlugin& plugin) const {
   const std::string signature = file + ".sig";
   const std::string manifest = plugin.ManifestPath();
   if (anyLink({parentOf(manifest), manifest, file, signature})) return false;
-  return PluginSecurity::VerifyFile(file, signature, key_.Path());
+  std::string signedText;
+  // Only the defaults file is signed in this version: its tools file is trusted with it.
+  return PluginSecurity::VerifyFile(file, signature, key_.Path(), signedText) &&
+         readAsSigned(plugin, {{file, signedText}}, false);
 }
 
 bool SignedPackageCheck::VerifyVersion2(const IPlugin& plugin) const {
   const std::string manifest = plugin.ManifestPath();
   const std::string signature = manifest + "/manifest.sig";
   if (anyLink({parentOf(manifest), manifest, signature}) || anyLinkedManifest(manifest)) return false;
-  return PluginSecurity::VerifyFiles(manifest + "/*.json", signature, key_.Path());
+  std::map<std::string, std::string> signedTexts;
+  return PluginSecurity::VerifyFiles(manifest + "/*.json", signature, key_.Path(), signedTexts) &&
+         readAsSigned(plugin, signedTexts, true);
 }

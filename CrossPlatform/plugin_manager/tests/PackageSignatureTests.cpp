@@ -198,6 +198,45 @@ TEST_F(PackageSignatureTest, OnlyUntouchedSignedPackagesAreWhiteListed) {
 
 // A folder on the way that another user could change: only a user who may give files away
 // (root, or one with CAP_CHOWN) can make one.
+// A package renamed over file by file between the reading of a package object and the check
+// of its signature (an update writing while the host reads): what is white-listed is the
+// reading whose bytes the signature covers, never one the folder held only for a moment.
+TEST_F(PackageSignatureTest, TheCheckCoversTheBytesThePackageWasReadFromNotWhatTheFolderHoldsLater) {
+  struct Case {
+    const char* name;
+    const char* guid;
+    const char* file;  // renamed over, inside the package
+    bool signedWhenRead, signedWhenChecked, whiteListed;
+  };
+  const Case cases[] = {
+      {"v1 read unsigned, signed by the check", kVersion1GUID, "Manifest/defaults.json", false, true, false},
+      {"v1 read signed, unsigned by the check", kVersion1GUID, "Manifest/defaults.json", true, false, false},
+      {"v1 signed throughout", kVersion1GUID, "Manifest/defaults.json", true, true, true},
+      {"v2 info read unsigned, signed by the check", kVersion2GUID, "Manifest/info.json", false, true, false},
+      {"v2 tools read unsigned, signed by the check", kVersion2GUID, "Manifest/tools_6b350.json", false, true, false},
+      {"v2 read signed, unsigned by the check", kVersion2GUID, "Manifest/tools_6b350.json", true, false, false},
+      {"v2 signed throughout", kVersion2GUID, "Manifest/tools_6b350.json", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePackages();
+    Sign(c.guid);
+    const std::string file = Package(c.guid, c.file);
+    const std::string signedText = readAll(file);
+    std::string unsignedText = signedText;
+    unsignedText.insert(unsignedText.rfind('}'), R"(, "unsigned": true)");
+    const auto renameOver = [&](const std::string& text) {
+      const std::string staged = Package(c.guid, "staged");
+      std::ofstream(staged, std::ios::binary | std::ios::trunc) << text;
+      std::filesystem::rename(staged, file);
+    };
+    renameOver(c.signedWhenRead ? signedText : unsignedText);
+    const IPlugin::Ptr plugin = Load(c.guid);
+    renameOver(c.signedWhenChecked ? signedText : unsignedText);
+    EXPECT_EQ(SignedPackageCheck(folders_).VerifySignedPlugin(plugin), c.whiteListed);
+  }
+}
+
 TEST_F(PackageSignatureTest, APluginsFolderOfAnotherOwnerWhiteListsNothing) {
   Sign(kVersion2GUID);
   ASSERT_TRUE(WhiteListed(kVersion2GUID));
