@@ -39,5 +39,10 @@ PluginList PluginHostState::GetPluginList() const {
 }
 
 RegisteredPluginList::Ptr PluginHostState::FindPluginForForegroundApplication() const {
-  return registeredPlugins.FindByProcessIdentifierOrExecutablePath(foregroundProcessId, foregroundPath);
+  auto registered = registeredPlugins.FindByProcessIdentifierOrExecutablePath(foregroundProcessId, foregroundPath);
+  if (!registered || developerMode) return registered;
+  // A reload may have found the package changed since its registration.
+  const IPlugin::Ptr package = FindPlugin(registered->PluginGUID());
+  if (package && !package->isWhiteListed()) return nullptr;
+  return registered;
 }

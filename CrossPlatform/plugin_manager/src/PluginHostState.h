@@ -42,6 +42,8 @@ struct PluginHostState {
   IPlugin::Ptr FindGlobalPlugin() const;
   // A copy of the package list.
   PluginList GetPluginList() const;
+  // The registered plug-in the foreground application's device events go to: none while
+  // the package's reading is not white-listed, unless in developer mode.
   RegisteredPluginList::Ptr FindPluginForForegroundApplication() const;
 
   // What the host's messages are stamped with, its connections' deadlines and its lines'

@@ -97,6 +97,10 @@ bool PluginManager::SetToolOption(const std::string& toolId, const std::string& 
 
 void PluginManager::ToolOptionsChanged(const std::string& applicationPath) { impl_->ToolOptionsChanged(applicationPath); }
 
+bool PluginManager::IsExecutableOfPlugin(const GUID& pluginGUID, const std::string& executablePath) const {
+  return impl_->IsExecutableOfPlugin(pluginGUID, executablePath);
+}
+
 bool PluginManager::HasPluginWithExecutablePath(const std::string& executablePath, PluginInfo& info) const {
   return impl_->HasPluginWithExecutablePath(executablePath, info);
 }

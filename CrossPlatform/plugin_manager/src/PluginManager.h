@@ -124,6 +124,8 @@ class PluginManager {
 
   // Manifest queries.
   bool HasPluginWithExecutablePath(const std::string& executablePath, PluginInfo& info) const;
+  // Whether the path is an executable of the package of the GUID, white-listed or not.
+  bool IsExecutableOfPlugin(const GUID& pluginGUID, const std::string& executablePath) const;
   std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const;
   std::string PluginGalleryPath(const GUID& pluginGUID) const;
   std::string PluginLanguagesPath(const GUID& pluginGUID) const;

@@ -169,6 +169,9 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   bool HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const {
     return queries_.HasPluginWithExecutablePath(path, info);
   }
+  bool IsExecutableOfPlugin(const GUID& pluginGUID, const std::string& path) const {
+    return queries_.IsExecutableOfPlugin(pluginGUID, path);
+  }
   bool isWhiteListedPluginGUID(const GUID& pluginGUID) const { return queries_.isWhiteListedPluginGUID(pluginGUID); }
   std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const {
     return queries_.ManifestFilePath(modelId, manifest, pluginGUID);

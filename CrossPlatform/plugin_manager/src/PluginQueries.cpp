@@ -103,6 +103,12 @@ bool PluginQueries::HasPluginWithExecutablePath(const std::string& path, PluginM
   return true;
 }
 
+bool PluginQueries::IsExecutableOfPlugin(const GUID& pluginGUID, const std::string& path) const {
+  if (path.empty()) return false;
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
+  return plugin && plugin->HasExecutablePath(path);
+}
+
 bool PluginQueries::isWhiteListedPluginGUID(const GUID& pluginGUID) const {
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) logUnknownPlugin(pluginGUID);

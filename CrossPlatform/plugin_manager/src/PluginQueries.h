@@ -23,6 +23,8 @@ class PluginQueries {
   bool ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
                          const std::vector<std::string>& keyPath, bool& found) const;
   bool HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const;
+  // Whether `path` is an executable of the package of the GUID, white-listed or not.
+  bool IsExecutableOfPlugin(const GUID& pluginGUID, const std::string& path) const;
   bool isWhiteListedPluginGUID(const GUID& pluginGUID) const;
   std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const;
   std::string getPublisherNameForGUID(const GUID& pluginGUID) const;

@@ -93,11 +93,9 @@ void PluginRegistry::ScanAndAddPlugin(const std::string& name, const std::string
       PLUGIN_LOG(kPluginManager, 2, "Duplicate GUID already exists for different application");
       return;
     }
-    const IPlugin::Ptr plugin = PluginFactory::CreatePlugin(pluginGUID, folder);
-    const bool verified = VerifySignedPlugin(plugin);
-    PLUGIN_LOG(kPluginManager, 3, "Plugin: %s verification %s", name.c_str(), verified ? "SUCCEEDED" : "FAILED");
-    plugin->markAsWhiteListed(verified);
-    plugin->setNative(native);
+    const IPlugin::Ptr plugin = ReadPackage(pluginGUID, native);
+    PLUGIN_LOG(kPluginManager, 3, "Plugin: %s verification %s", name.c_str(),
+               plugin->isWhiteListed() ? "SUCCEEDED" : "FAILED");
     std::lock_guard lock(state_.pluginsMutex);
     state_.plugins.push_back(plugin);
   } catch (const GUID::Exception& error) {
@@ -110,6 +108,18 @@ void PluginRegistry::ScanAndAddPlugin(const std::string& name, const std::string
     PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception message: %s",
                error.what());
   }
+}
+
+IPlugin::Ptr PluginRegistry::ReadPackage(const GUID& pluginGUID, bool native) const {
+  const IPlugin::Ptr plugin = PluginFactory::CreatePlugin(pluginGUID, FolderOf(native));
+  plugin->markAsWhiteListed(VerifySignedPlugin(plugin));
+  plugin->setNative(native);
+  return plugin;
+}
+
+const std::string& PluginRegistry::FolderOf(bool native) const {
+  // A package of the plug-ins folder is the native kind (as ScanAndAddPlugin marks it).
+  return native ? state_.folders.plugins : state_.folders.sdk;
 }
 
 bool PluginRegistry::VerifySignedPlugin(const IPlugin::Ptr& plugin) const {
@@ -130,12 +140,11 @@ bool PluginRegistry::ReloadPlugin(const GUID& pluginGUID) {
     PLUGIN_LOG(kPluginManager, 1, "Could not find plugin to reload: %s", pluginGUID.ToString().c_str());
     return false;
   }
-  // A package of the plug-ins folder is the native kind (as ScanAndAddPlugin marks it).
   const bool native = current->isNative();
-  const std::string& folder = native ? state_.folders.plugins : state_.folders.sdk;
   IPlugin::Ptr reloaded;
   try {
-    reloaded = PluginFactory::CreatePlugin(pluginGUID, folder);
+    // Trusted only as far as the signature covers the manifests read now.
+    reloaded = ReadPackage(pluginGUID, native);
   } catch (const PluginPackageException& error) {
     PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to reload Plugin obj. Exception report: %s", error.Report());
     return false;
@@ -143,18 +152,17 @@ bool PluginRegistry::ReloadPlugin(const GUID& pluginGUID) {
     PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to reload Plugin obj. Exception message: %s", error.what());
     return false;
   }
-  // The manifests read now are trusted only as far as their signature still covers them.
-  const bool verified = VerifySignedPlugin(reloaded);
-  reloaded->markAsWhiteListed(verified);
-  reloaded->setNative(native);
-  {
-    std::lock_guard lock(state_.pluginsMutex);
-    const auto found = state_.plugins.FindByPluginGUID(pluginGUID);
-    if (found == state_.plugins.end()) return false;  // removed meanwhile
-    *found = reloaded;
-  }
+  if (!Replace(reloaded)) return false;  // removed meanwhile
   PLUGIN_LOG(kPluginManager, 2, "Reloaded plugin %s from %s, verification %s", pluginGUID.ToString().c_str(),
-             folder.c_str(), verified ? "SUCCEEDED" : "FAILED");
+             FolderOf(native).c_str(), reloaded->isWhiteListed() ? "SUCCEEDED" : "FAILED");
+  return true;
+}
+
+bool PluginRegistry::Replace(const IPlugin::Ptr& reading) {
+  std::lock_guard lock(state_.pluginsMutex);
+  const auto found = state_.plugins.FindByPluginGUID(reading->PluginGUID());
+  if (found == state_.plugins.end()) return false;
+  *found = reading;
   return true;
 }
 
@@ -217,28 +225,29 @@ void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<Registratio
     return;
   }
 
-  IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
-  bool created = false;
-  if (!plugin) {
-    try {
-      plugin = PluginFactory::CreatePlugin(pluginGUID, state_.folders.sdk);
-    } catch (const PluginPackageException&) {
-      services_.CloseConnection(connection, kRefusalCode, kMissingManifest);
-      return;
-    } catch (const GUID::Exception&) {
-      services_.CloseConnection(connection, kRefusalCode, kMissingManifest);
-      return;
-    } catch (const std::exception& error) {
-      PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception message: %s",
-                 error.what());
-      return;
-    }
-    plugin->setNative(false);
-    created = true;
+  // The package as its folder holds it now, not as an earlier reading left it: what is
+  // trusted is what the signature check covered.
+  const IPlugin::Ptr known = state_.FindPlugin(pluginGUID);
+  const bool native = known && known->isNative();
+  IPlugin::Ptr plugin;
+  try {
+    plugin = ReadPackage(pluginGUID, native);
+  } catch (const PluginPackageException&) {
+    services_.CloseConnection(connection, kRefusalCode, kMissingManifest);
+    return;
+  } catch (const GUID::Exception&) {
+    services_.CloseConnection(connection, kRefusalCode, kMissingManifest);
+    return;
+  } catch (const std::exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception message: %s", error.what());
+    return;
   }
-  const bool verified = VerifySignedPlugin(plugin);
-  plugin->markAsWhiteListed(verified);
-  if (verified) {
+  if (!Replace(plugin)) {
+    std::lock_guard lock(state_.pluginsMutex);
+    // Another registration may have added the same package meanwhile: the first stays.
+    if (state_.plugins.FindByPluginGUID(pluginGUID) == state_.plugins.end()) state_.plugins.push_back(plugin);
+  }
+  if (plugin->isWhiteListed()) {
     PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from a signed plugin %s.", guidText.c_str());
   } else if (!state_.developerMode) {
     PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from an unsigned plugin.");
@@ -247,11 +256,6 @@ void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<Registratio
     return;
   } else {
     PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from an unsigned plugin%s.", guidText.c_str());
-  }
-  if (created) {
-    std::lock_guard lock(state_.pluginsMutex);
-    // Another registration may have added the same package meanwhile: the first stays.
-    if (state_.plugins.FindByPluginGUID(pluginGUID) == state_.plugins.end()) state_.plugins.push_back(plugin);
   }
 
   const RegistrationInfo record{pluginGUID, message->PID()};

@@ -66,8 +66,9 @@ class PluginRegistry {
   bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const;
   void RemovePlugin(const GUID& pluginGUID);
   // Reads an installed package again from its folder (its manifests may have changed) and
-  // checks its signature again; the new reading takes the old one's place. False, keeping
-  // the old reading, when no package has the GUID or its folder cannot be read now.
+  // checks its signature over what was read; the new reading takes the old one's place,
+  // white-listed or not. False, keeping the old reading, when no package has the GUID or its
+  // folder cannot be read now.
   bool ReloadPlugin(const GUID& pluginGUID);
   bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
                             PluginManager::INativePlugin* nativePlugin);
@@ -100,6 +101,12 @@ class PluginRegistry {
   void CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
                             const std::string& applicationVersion);
   void DisconnectSession(const GUID& sessionGUID);
+  // The package of the GUID read from its folder (the plug-ins folder's when native), its
+  // signature checked over the bytes read; throws as PluginFactory::CreatePlugin does.
+  IPlugin::Ptr ReadPackage(const GUID& pluginGUID, bool native) const;
+  const std::string& FolderOf(bool native) const;
+  // Puts a reading in the place of the package of its GUID; false when there is none.
+  bool Replace(const IPlugin::Ptr& reading);
 
   PluginHostState& state_;
   PluginRegistryServices& services_;

@@ -1119,9 +1119,9 @@ bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& g
   if (guid.empty()) return false;
   auto normalised = normalisedGuid(guid);
   auto& plugins = *context_.neighbours.plugins;
-  // Only a known plug-in's own executable is reloaded.
-  auto owner = plugins.pluginWithExecutablePath(executablePath);
-  if (!normalised || !owner || normalisedGuid(*owner) != normalised) {
+  // Only a known plug-in's own executable is reloaded, whether its last reading was trusted
+  // or not (the reload is what reads a package signed again).
+  if (!normalised || !plugins.isExecutableOfPlugin(*normalised, executablePath)) {
     API_LOG(1, "Refusing to reload plugin %s: %s is not its executable", ipc::quotedForLog(guid).c_str(),
             ipc::quotedForLog(executablePath, ipc::kLoggedValueLimit).c_str());
     return false;

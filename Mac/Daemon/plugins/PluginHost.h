@@ -45,6 +45,9 @@ class PluginHost : public PluginInstaller {
   virtual std::string versionForPluginGUID(const std::string&) { return {}; }
   // The GUID of the known plug-in whose executable is `path`.
   virtual std::optional<std::string> pluginWithExecutablePath(const std::string&) { return std::nullopt; }
+  // Whether `path` is an executable of the installed plug-in `guid`, trusted or not (a
+  // reload is what makes a changed package trusted again).
+  virtual bool isExecutableOfPlugin(const std::string& /*guid*/, const std::string& /*path*/) { return false; }
   virtual std::string sessionGUIDForPluginGUID(const std::string&) { return {}; }
   virtual void reloadPlugin(const plist::Dictionary& /*userInfo*/) {}
   virtual void requestInstallPlugins() {}

@@ -71,6 +71,11 @@ std::optional<std::string> PluginManagerServerQueries::pluginWithExecutablePath(
   return info.pluginGUID.ToString();
 }
 
+bool PluginManagerServerQueries::isExecutableOfPlugin(const std::string& guid, const std::string& path) {
+  const auto plugin = pluginGUIDOf(guid);
+  return plugin && manager_.IsExecutableOfPlugin(*plugin, path);
+}
+
 std::string PluginManagerServerQueries::sessionGUIDForPluginGUID(const std::string& guid) {
   const auto plugin = pluginGUIDOf(guid);
   if (!plugin) return {};

@@ -26,6 +26,7 @@ class PluginManagerServerQueries : public PluginHost {
   std::string publisherNameForPluginGUID(const std::string& guid) override;
   std::string versionForPluginGUID(const std::string& guid) override;
   std::optional<std::string> pluginWithExecutablePath(const std::string& path) override;
+  bool isExecutableOfPlugin(const std::string& guid, const std::string& path) override;
   std::string sessionGUIDForPluginGUID(const std::string& guid) override;
   // Reads the manifests of the plug-in the entry "pluginGUID" names again from its package.
   void reloadPlugin(const plist::Dictionary& userInfo) override;

@@ -14,12 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
@@ -85,8 +87,10 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
                                                "Profile", interpreter));
   }
   void TearDown() override {
+    front.reset();
     plugin.reset();
     agent.reset();
+    receiver.reset();
     rig.reset();
     SimulatedMouseAgentTest::TearDown();
   }
@@ -101,13 +105,31 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
   // The agent in the rig's namespace, both outputs in its log; in a mount namespace of its
   // own, it sees the test's folder as a folder of root's below "/", as the installed one is.
   void startAgent(const std::filesystem::path& devices) {
-    agent = rig->Start(1, {"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                           "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"", trusted.string(),
-                           kAgentsPluginsMount, "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display->name(),
-                           "HOME=" + home.path().string(), "DBUS_SESSION_BUS_ADDRESS=" + session->address(),
-                           "DBUS_SYSTEM_BUS_ADDRESS=" + system->address(), "XDG_SESSION_ID=c1", "CORV_LOG_LEVEL=3",
-                           "CORV_SIM_HID_DIR=" + devices.string(), "/bin/sh", "-c", "exec \"$0\" >>\"$1\" 2>&1",
-                           CORV_AGENT_BINARY, logFile().string()});
+    agent = rig->Start(1, {"/usr/bin/unshare",
+                           "--mount",
+                           "--propagation",
+                           "private",
+                           "--",
+                           "/bin/sh",
+                           "-c",
+                           "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
+                           trusted.string(),
+                           kAgentsPluginsMount,
+                           "/usr/bin/env",
+                           "-u",
+                           "WAYLAND_DISPLAY",
+                           "DISPLAY=" + display->name(),
+                           "HOME=" + home.path().string(),
+                           "DBUS_SESSION_BUS_ADDRESS=" + session->address(),
+                           "DBUS_SYSTEM_BUS_ADDRESS=" + system->address(),
+                           "XDG_SESSION_ID=c1",
+                           "CORV_LOG_LEVEL=" + std::to_string(logLevel),
+                           "CORV_SIM_HID_DIR=" + devices.string(),
+                           "/bin/sh",
+                           "-c",
+                           "exec \"$0\" >>\"$1\" 2>&1",
+                           CORV_AGENT_BINARY,
+                           logFile().string()});
     // A crash of the agent fails the test.
     if (agent) agent->FailOnSignals("the agent", [this] { return log(); });
   }
@@ -121,6 +143,94 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
             "2>/dev/null; do sleep 0.1; done; echo \"pid $$\"; exec /usr/bin/python3 \"$0\" --port \"$1\" --guid \"$2\" --tool Brush",
             script, std::to_string(kPluginPort), kHostedGUID});
   }
+  // The keyboard with the hosted plug-in's profile on the receiver, the agent on it, the
+  // plug-in registered and its window in front, a touch of the dial heard by the plug-in.
+  void startWithPluginInFront() {
+    const auto devices = home / "devices";
+    std::filesystem::create_directories(devices);
+    receiver =
+        std::make_unique<ControlledReceiver>(devices, std::vector<std::string>{"--model", "0:0x6B350:Dial Keyboard"});
+    ASSERT_TRUE(receiver->ready());
+    startAgent(devices);
+    ASSERT_TRUE(agent);
+    ASSERT_NO_FATAL_FAILURE(registerPlugin());
+    // The plug-in can be active before the agent has set up the dial it just found.
+    std::optional<nlohmann::json> touch;
+    for (auto until = std::chrono::steady_clock::now() + kGuard; !touch && std::chrono::steady_clock::now() < until;) {
+      ASSERT_TRUE(receiver->command("touch 0 1"));
+      touch = frame("vantor_touch_event", 2s);
+      if (!touch) ASSERT_TRUE(receiver->command("touch 0 0"));
+    }
+    ASSERT_TRUE(touch) << log();
+  }
+  // The plug-in started and registered, its window in front.
+  void registerPlugin() {
+    startPlugin();
+    ASSERT_TRUE(plugin);
+    const auto said = plugin->WaitForLine("pid ");
+    ASSERT_TRUE(said) << "the agent's server never took connections\n" << log();
+    const pid_t pid = static_cast<pid_t>(std::stol(said->substr(said->find(' ') + 1)));
+    ASSERT_TRUE(frame("register_ack")) << log();
+    front = std::make_unique<ActiveWindow>(display->name(), pid);
+    ASSERT_TRUE(front->made());
+    ASSERT_TRUE(frame("activate_plugin")) << log();
+  }
+  std::filesystem::path package() const { return trusted / "Plugins" / kHostedGUID; }
+  // The package's tools: its one tool with `option` as its first option, signed or not.
+  void changeTools(const std::string& option, bool sign) const {
+    std::ofstream(package() / "Manifest/tools_6b350.json", std::ios::binary | std::ios::trunc)
+        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": ")" << option
+        << R"(", "enabled": true}]}], "tasks": [{"name": "changetoolvalue", "mac_id": 1, "ratchet_enabled": false}]})";
+    if (sign) plugin_test::SignPackageFolder(*keys, package().string());
+  }
+  // The reload as the settings window asks it; the error's name when refused.
+  std::optional<std::string> reload() {
+    try {
+      ipc::DaemonAccessClient(session->address())
+          .call(agent::kDaemonAccessInterface, "reloadPluginWithModelIdWithExecutablePath",
+                [&](sdbus::Message& m) { m << std::string(kHostedGUID) << kDialKeyboard << interpreter; }, {});
+    } catch (const sdbus::Error& error) {
+      return error.getName() + " " + error.getMessage();
+    }
+    return std::nullopt;
+  }
+  // What the window shows of the keyboard's first plug-in: whether it is white-listed, its version.
+  std::pair<bool, std::string> shownPlugin() {
+    bool found = false;
+    plist::Dictionary info;
+    ipc::DaemonAccessClient(session->address())
+        .call(
+            agent::kDaemonAccessInterface, "getPluginInfoAtIndexWithModelId",
+            [&](sdbus::Message& m) { m << std::int32_t(0) << kDialKeyboard; },
+            [&](sdbus::Message& m) {
+              m >> found;
+              info = ipc::DaemonAccessClient::readDictionary(m);
+            });
+    EXPECT_TRUE(found);
+    return {info.getBool("whitelisted"), info.getString("version")};
+  }
+  // Turns the dial by `slots` until the plug-in hears a turn of that sign (the first turn of
+  // a touch only begins it): that frame, the turn frames of the other sign read before it
+  // added to `otherSign`; nothing when none came in time.
+  std::optional<nlohmann::json> turnHeard(int slots, std::vector<nlohmann::json>& otherSign) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      if (!receiver->turnDial(slots)) return std::nullopt;
+      while (auto turn = frame("vantor_turn_event", 2s)) {
+        const int delta = turn->value("delta", 0);
+        if (delta != 0 && (delta > 0) == (slots > 0)) return turn;
+        if (delta != 0) otherSign.push_back(*turn);
+      }
+    }
+    return std::nullopt;
+  }
+  // The count of the agent's lines holding `text`.
+  std::size_t logged(const std::string& text) const {
+    const std::string all = log();
+    std::size_t count = 0;
+    for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
+    return count;
+  }
+
   std::filesystem::path logFile() const { return home / "agent.log"; }
   std::string log() const {
     std::ifstream in(logFile());
@@ -150,6 +260,9 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
   std::string interpreter;
   std::unique_ptr<RigProcess> agent;
   std::unique_ptr<RigProcess> plugin;
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<ActiveWindow> front;
+  int logLevel = 3;  // the agent's
 };
 
 TEST_F(PluginHostProcessTest, TheHostedPluginOfTheDialKeyboardsProfileGetsTheTouchAndItsRemovalStopsTheServer) {
@@ -199,6 +312,95 @@ TEST_F(PluginHostProcessTest, TheHostedPluginOfTheDialKeyboardsProfileGetsTheTou
           [&](sdbus::Message& m) { m >> removed; });
   EXPECT_TRUE(removed);
   EXPECT_TRUE(plugin->WaitForLine("closed ")) << log();
+}
+
+// The reloads the settings window asks for as the package's tools change under them (an
+// option chosen, RESTORE DEFAULTS): a signed change is taken, an unsigned one leaves the
+// plug-in untrusted and deaf to the dial on its open connection, a signed one again is
+// taken, and a plug-in that connects again is trusted with the manifests signed now, not
+// with a reading its signature never covered.
+TEST_F(PluginHostProcessTest, ReloadsTrustOnlyWhatTheSignatureCoveredAndAnUntrustedPluginHearsNothing) {
+  logLevel = 4;  // each dial report's line
+  ASSERT_NO_FATAL_FAILURE(startWithPluginInFront());
+  std::vector<nlohmann::json> otherSign;
+  const auto firstTurn = turnHeard(2, otherSign);
+  ASSERT_TRUE(firstTurn) << log();
+  EXPECT_EQ((*firstTurn)["task_options"]["current_tool_option"], "Size");
+
+  changeTools("Width", /*sign=*/true);
+  EXPECT_EQ(reload(), std::nullopt) << log();
+  EXPECT_TRUE(shownPlugin().first);
+
+  changeTools("Unsigned", /*sign=*/false);
+  EXPECT_EQ(reload(), std::nullopt) << log();
+  EXPECT_FALSE(shownPlugin().first) << "a reading its signature does not cover is trusted";
+  // The dial turned the other way while the plug-in is untrusted: the agent handles it,
+  // the plug-in hears none of it.
+  constexpr const char* kUntrustedTurn = "OnRotate, slot = -3,";
+  const std::size_t handled = logged(kUntrustedTurn);
+  ASSERT_TRUE(receiver->turnDial(-3));
+  for (auto until = std::chrono::steady_clock::now() + kGuard;
+       logged(kUntrustedTurn) <= handled && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_GT(logged(kUntrustedTurn), handled) << "the agent never handled the turn\n" << log();
+
+  changeTools("Depth", /*sign=*/true);
+  EXPECT_EQ(reload(), std::nullopt) << "a signed package again is not reloaded\n" << log();
+  EXPECT_TRUE(shownPlugin().first);
+  const auto trustedTurn = turnHeard(4, otherSign);
+  EXPECT_TRUE(trustedTurn) << log();
+  EXPECT_TRUE(otherSign.empty()) << "the untrusted plug-in heard the dial: " << otherSign.front().dump();
+
+  // Untrusted again, then signed on disk without a reload: the plug-in connects again.
+  changeTools("Unsigned", /*sign=*/false);
+  EXPECT_EQ(reload(), std::nullopt) << log();
+  changeTools("Signed", /*sign=*/true);
+  front.reset();
+  plugin.reset();
+  ASSERT_NO_FATAL_FAILURE(registerPlugin());
+  const auto reconnectedTurn = turnHeard(5, otherSign);
+  ASSERT_TRUE(reconnectedTurn) << log();
+  EXPECT_EQ((*reconnectedTurn)["task_options"]["current_tool_option"], "Signed")
+      << "a tool option no signature covered reached the plug-in";
+}
+
+// An update that writes the package's files one at a time while the window reloads: its
+// "info.json" renamed over, unsigned and signed in turn, between the reloads' reads. Whatever
+// a reload read, what the window is shown as trusted is what the signature covers.
+TEST_F(PluginHostProcessTest, APackageRenamedOverDuringReloadsIsNeverTrustedWithWhatNoSignatureCovered) {
+  ASSERT_NO_FATAL_FAILURE(startWithPluginInFront());
+  const std::filesystem::path info = package() / "Manifest/info.json";
+  std::string signedInfo;
+  {
+    std::ifstream in(info, std::ios::binary);
+    signedInfo.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto unsignedInfo = nlohmann::json::parse(signedInfo);
+  unsignedInfo["info"]["version"] = "6.6.6";
+  const auto renameOver = [&](const std::string& text, const char* staged) {
+    std::ofstream(package() / staged, std::ios::binary | std::ios::trunc) << text;
+    std::filesystem::rename(package() / staged, info);
+  };
+
+  std::atomic<bool> done{false};
+  std::thread update([&] {
+    for (bool signedNow = false; !done; signedNow = !signedNow)
+      renameOver(signedNow ? signedInfo : unsignedInfo.dump(), signedNow ? "signed.staged" : "unsigned.staged");
+  });
+  std::size_t trustedUnsigned = 0, refused = 0;
+  for (int round = 0; round < 200; ++round) {
+    if (reload()) ++refused;
+    const auto [whiteListed, version] = shownPlugin();
+    if (whiteListed && version == "6.6.6") ++trustedUnsigned;
+  }
+  done = true;
+  update.join();
+  EXPECT_EQ(trustedUnsigned, 0u) << "a reading of the unsigned info was trusted";
+  EXPECT_EQ(refused, 0u) << log();
+
+  renameOver(signedInfo, "signed.staged");
+  EXPECT_EQ(reload(), std::nullopt);
+  EXPECT_EQ(shownPlugin(), std::make_pair(true, std::string("1.0.0")));
 }
 
 }  // namespace
