@@ -90,7 +90,20 @@ std::mutex& libraryCalls() {
 }
 
 constexpr const char* kServiceName = "org.freedesktop.secrets";
+// The schema GNOME Keyring names for an item whose attributes it cannot read yet (its
+// keyring locked since the daemon started).
+constexpr const char* kHiddenSchema = "org.freedesktop.Secret.Generic";
 constexpr const char* kNoService = "no Secret Service on the session bus";
+
+// Whether an item found by its name is another program's: its schema is named and not
+// `ours`, nor what a locked keyring names in place of one it hides.
+bool ownedElsewhere(SecretItem* item, bool locked, const std::string& ours) {
+  gchar* schema = secret_item_get_schema_name(item);
+  const std::string named = schema ? schema : "";
+  g_free(schema);
+  if (named.empty() || named == ours) return false;
+  return !(locked && named == kHiddenSchema);
+}
 
 // Whether the bus said that no program owns the name (none started, none to start).
 bool saysNoOwner(const GError* error) {
@@ -207,11 +220,15 @@ void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& va
 }
 
 // Deletes each item itself: libsecret's clear says no more than that it removed nothing
-// when the item is locked, and leaves it.
+// when the item is locked, and leaves it. The search names the item alone: a keyring locked
+// since its daemon started hides its items' attributes behind a generic schema, so a search
+// that names the schema finds nothing there, where one by name finds the item among the
+// locked ones.
 void LibsecretStore::Remove(const std::string& name) {
   std::lock_guard library(libraryCalls());
   return again([&] {
-    const SecretSchema schema = schemaNamed(schemaName_);
+    SecretSchema schema = schemaNamed(schemaName_);
+    schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
     GHashTable* attributes = attributesOf(name);
     GError* error = nullptr;
     GList* items = nullptr;
@@ -227,7 +244,9 @@ void LibsecretStore::Remove(const std::string& name) {
     std::optional<NoAnswer> silence;
     for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
       SecretItem* item = SECRET_ITEM(entry->data);
-      if (secret_item_get_locked(item)) {
+      const bool itemLocked = secret_item_get_locked(item);
+      if (ownedElsewhere(item, itemLocked, schemaName_)) continue;
+      if (itemLocked) {
         locked = true;
         continue;
       }

@@ -34,7 +34,8 @@ class LibsecretStore final : public SecretStore {
   LibsecretStore& operator=(const LibsecretStore&) = delete;
 
   // Get and Remove raise std::runtime_error, too, when the service fails. A removal that
-  // leaves the item (a locked keyring keeps it) is such a failure.
+  // leaves the item (a locked keyring keeps it, even one locked since its daemon started)
+  // is such a failure.
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   void Put(const std::string& name, const std::vector<uint8_t>& value) override;
   void Remove(const std::string& name) override;

@@ -3,7 +3,10 @@
 // of the test. Unlocked with a password, it makes the "login" collection and keeps items;
 // started without one, it answers on the bus but has no default collection, so every item
 // stored there is refused ("Object does not exist at path .../collection/login"), as on a
-// desktop whose keyring was never set up.
+// desktop whose keyring was never set up. Started without its password over keyrings that
+// hold the login collection (as an automatic login, D-Bus activation or a restart after a
+// crash leaves it), it has the collection locked, its items' attributes hidden, until
+// unlockLogin.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,7 +33,10 @@ namespace secrets::testing {
 class KeyringDaemon {
  public:
   static constexpr const char* kProgram = "/usr/bin/gnome-keyring-daemon";
-  enum class Collection { kLogin, kNone };
+  // kLogin: unlocked with its password (made when missing); kNone: started without it, no
+  // login collection there; kLocked: started without it over the login collection kept in
+  // `folder`, which stays locked.
+  enum class Collection { kLogin, kNone, kLocked };
   static constexpr const char* kLoginCollection = "/org/freedesktop/secrets/collection/login";
   static constexpr const char* kPassword = "test-keyring-password";
 
@@ -40,6 +47,7 @@ class KeyringDaemon {
 
   KeyringDaemon(std::string busAddress, std::filesystem::path folder, Collection collection)
       : bus_(std::move(busAddress)), folder_(std::move(folder)) {
+    if (collection == Collection::kLocked && !std::filesystem::exists(folder_ / "data/keyrings/login.keyring")) return;
     std::filesystem::create_directories(folder_ / "run");
     std::filesystem::create_directories(folder_ / "data");
     std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
@@ -108,6 +116,17 @@ class KeyringDaemon {
         .withArguments(std::vector<sdbus::ObjectPath>{sdbus::ObjectPath(kLoginCollection)})
         .storeResultsTo(locked, prompt);
   }
+  // How many items the daemon finds by the "name" attribute alone, locked or not.
+  static std::size_t itemsNamed(const std::string& busAddress, const std::string& name) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+    auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    std::vector<sdbus::ObjectPath> unlocked, locked;
+    service->callMethod("SearchItems")
+        .onInterface("org.freedesktop.Secret.Service")
+        .withArguments(std::map<std::string, std::string>{{"name", name}})
+        .storeResultsTo(unlocked, locked);
+    return unlocked.size() + locked.size();
+  }
   // Unlocks it with its password, as the user's login does.
   static void unlockLogin(const std::string& busAddress) {
     auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
@@ -158,10 +177,11 @@ class KeyringEnvironment {
     return Restart() ? "" : "the keyring daemon never answered";
   }
   // Ends the daemon and starts another on the same keyrings, as after a crash of the
-  // keyring; whether the new one serves.
-  bool Restart() {
+  // keyring (started as the first was, or as `collection` says); whether the new one serves.
+  bool Restart() { return Restart(collection_); }
+  bool Restart(KeyringDaemon::Collection collection) {
     daemon_.reset();
-    daemon_ = std::make_unique<KeyringDaemon>(bus_->address(), folder_, collection_);
+    daemon_ = std::make_unique<KeyringDaemon>(bus_->address(), folder_, collection);
     return daemon_->waitUntilServing();
   }
   ~KeyringEnvironment() {

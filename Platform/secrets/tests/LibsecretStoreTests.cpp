@@ -122,5 +122,26 @@ TEST_F(LibsecretStoreTest, ARemovalFromTheLockedKeyringFailsAndIsMarkedInTheFile
   EXPECT_EQ(store_->Get("device-locked"), std::nullopt);  // gone at last, once unlocked
 }
 
+// The keyring's daemon started again without its password (an automatic login, or a
+// restart after a crash): the login collection is locked and hides its items' attributes.
+// A removal cannot reach the item and fails until the collection is unlocked; then it goes,
+// and another program's item of the same name stays.
+TEST_F(LibsecretStoreTest, ARemovalFromAKeyringLockedSinceItsDaemonStartedFailsUntilUnlocked) {
+  LibsecretStore other("com.corvane.test.other-program");
+  store_->Put("device-locked-start", {0x21});
+  other.Put("device-locked-start", {0x33});
+  struct Unlocked {
+    ~Unlocked() { environment_->Restart(); }
+  } restoreForLaterTests;
+  ASSERT_TRUE(environment_->Restart(testing::KeyringDaemon::Collection::kLocked)) << "the new daemon does not answer";
+  ASSERT_EQ(testing::KeyringDaemon::itemsNamed(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "device-locked-start"), 2u);
+  EXPECT_THROW(store_->Remove("device-locked-start"), std::runtime_error);
+  unlockLogin();
+  store_->Remove("device-locked-start");
+  EXPECT_EQ(store_->Get("device-locked-start"), std::nullopt);
+  EXPECT_EQ(other.Get("device-locked-start"), (std::vector<uint8_t>{0x33}));
+  other.Remove("device-locked-start");
+}
+
 }  // namespace
 }  // namespace secrets

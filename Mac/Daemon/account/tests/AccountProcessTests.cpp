@@ -574,8 +574,8 @@ TEST_P(AccountKeyringProcessTest, ASignInWithAnUnwritableFileLastsOnlyWhereTheKe
 // read that failed said why once.
 enum class BecomesReadable { kUnlockedInPlace, kReplaced, kAppearing, kSilentThenAnswering };
 
-class AccountLockedKeyringProcessTest : public AccountProcessTest,
-                                        public ::testing::WithParamInterface<BecomesReadable> {
+// The agent with a GNOME Keyring daemon of the test's own, unlocked with its password.
+class AccountRealKeyringProcessTest : public AccountProcessTest {
  protected:
   void SetUp() override {
     AccountProcessTest::SetUp();
@@ -587,14 +587,19 @@ class AccountLockedKeyringProcessTest : public AccountProcessTest,
     AccountProcessTest::TearDown();
     keyring.reset();
   }
-  void startKeyring() {
+  // A daemon in place of the one running, on the same keyrings: unlocked with its password,
+  // or started without it (kLocked).
+  void startKeyring(Keyring::Collection collection = Keyring::Collection::kLogin) {
     keyring.reset();
-    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", Keyring::Collection::kLogin);
+    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", collection);
     ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
   }
 
   std::unique_ptr<Keyring> keyring;
 };
+
+class AccountLockedKeyringProcessTest : public AccountRealKeyringProcessTest,
+                                        public ::testing::WithParamInterface<BecomesReadable> {};
 
 TEST_P(AccountLockedKeyringProcessTest, TheUserIsSignedInOnceTheKeyringCanBeReadWithoutARestart) {
   const BecomesReadable how = GetParam();
@@ -685,6 +690,100 @@ INSTANTIATE_TEST_SUITE_P(HowTheKeyringBecomesReadable, AccountLockedKeyringProce
                                break;
                            }
                            return std::string("SilentThenAnswering");
+                         });
+
+// A sign-out that meets the login keyring locked: locked in place; its daemon started again
+// without its password (as an automatic login, D-Bus activation or a restart after a crash
+// leaves it, the items' attributes hidden); no daemon at the sign-out, back without its
+// password; locked in place, and the next login's daemon started without it. The reply says
+// whether the keyring's items went (where no daemon holds them, the private file's marks do,
+// until it comes); once the keyring is unlocked the items go, the user stays signed out, the
+// old refresh token is never sent, and a restart stays signed out.
+enum class LockedAtSignOut { kInPlace, kDaemonWithoutPassword, kNoDaemonThenWithoutPassword, kAcrossANewLogin };
+constexpr const char* kLockedAtSignOutNames[] = {"LockedInPlace", "DaemonStartedWithoutItsPassword",
+                                                 "NoDaemonThenOneWithoutItsPassword", "LockedInPlaceThenANewLogin"};
+
+class AccountSignOutLockedKeyringProcessTest : public AccountRealKeyringProcessTest,
+                                               public ::testing::WithParamInterface<LockedAtSignOut> {};
+
+TEST_P(AccountSignOutLockedKeyringProcessTest, TheSignOutSaysWhatWentAndTheUnlockSignsNobodyIn) {
+  const LockedAtSignOut how = GetParam();
+  const std::string address = buses->session.address();
+  const auto keyringHolds = [&] {
+    return Keyring::itemsNamed(address, "refresh_token") + Keyring::itemsNamed(address, "token");
+  };
+
+  startAgent();
+  {
+    AccountWindow window(address);
+    webSignIn(window, "WEB-SO", "signedout", true);
+    const auto in = window.reply("WEB-SO");
+    ASSERT_TRUE(in && in->getBool("succeeded")) << agentProcess->log();
+    ASSERT_TRUE(eventually([&] { return keyringHolds() == 2; })) << "the keyring did not keep the sign-in";
+    server.reply("/identity/refresh", {200, tokenReply("after-signout").dump(), {}, false});
+    server.reply("/identity/signout", {200, "", {}, false});
+    switch (how) {
+      case LockedAtSignOut::kInPlace:
+      case LockedAtSignOut::kAcrossANewLogin:
+        Keyring::lockLogin(address);
+        break;
+      case LockedAtSignOut::kDaemonWithoutPassword:
+        ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+        break;
+      case LockedAtSignOut::kNoDaemonThenWithoutPassword:
+        keyring.reset();
+        break;
+    }
+    window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-SO") << true; });
+    const auto out = window.reply("OUT-SO");
+    ASSERT_TRUE(out && out->contains("succeeded")) << agentProcess->log();
+    if (how == LockedAtSignOut::kNoDaemonThenWithoutPassword) {
+      EXPECT_TRUE(out->getBool("succeeded")) << out->getString("error");
+    } else {
+      EXPECT_FALSE(out->getBool("succeeded")) << "a sign-out that left the token in the keyring was reported done";
+      EXPECT_NE(out->getString("error").find("locked"), std::string::npos) << out->getString("error");
+    }
+    EXPECT_FALSE(isUserLoggedIn());
+  }
+  switch (how) {
+    case LockedAtSignOut::kInPlace:
+    case LockedAtSignOut::kDaemonWithoutPassword:
+      break;
+    case LockedAtSignOut::kNoDaemonThenWithoutPassword:
+      ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+      break;
+    case LockedAtSignOut::kAcrossANewLogin:
+      stopAgent();
+      ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+      startAgent();
+      break;
+  }
+  EXPECT_EQ(keyringHolds(), 2u) << "the locked keyring lost its items";
+  EXPECT_FALSE(isUserLoggedIn()) << agentProcess->log();
+
+  Keyring::unlockLogin(address);
+  ASSERT_TRUE(eventually([&] { return keyringHolds() == 0; })) << "the items stayed in the unlocked keyring\n"
+                                                               << agentProcess->log();
+  // The agent reads the account again after the unlock (and again a while later): a read
+  // that ends after the items went finds nobody signed in.
+  const std::size_t readsBefore = logged(kSecretsRead);
+  ASSERT_TRUE(eventually([&] { return logged(kSecretsRead) > readsBefore; })) << agentProcess->log();
+  EXPECT_FALSE(isUserLoggedIn()) << agentProcess->log();
+  stopAgent();
+  startAgent();
+  EXPECT_FALSE(isUserLoggedIn()) << agentProcess->log();
+  stopAgent();
+  for (const auto& r : server.requests())
+    EXPECT_EQ(r.body.find("refresh-signedout"), std::string::npos) << "the old token was sent: " << r.path;
+  expectNoSecretsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(HowTheKeyringIsLocked, AccountSignOutLockedKeyringProcessTest,
+                         ::testing::Values(LockedAtSignOut::kInPlace, LockedAtSignOut::kDaemonWithoutPassword,
+                                           LockedAtSignOut::kNoDaemonThenWithoutPassword,
+                                           LockedAtSignOut::kAcrossANewLogin),
+                         [](const auto& info) {
+                           return std::string(kLockedAtSignOutNames[static_cast<int>(info.param)]);
                          });
 
 INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
