@@ -1,6 +1,8 @@
 #include "Platform/secrets/LibsecretStore.h"
 
 #include <libsecret/secret.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -8,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "Platform/ipc/NameOwner.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/secrets/NoPromptSecretService.h"
 
 namespace secrets {
@@ -94,6 +98,13 @@ constexpr const char* kServiceName = "org.freedesktop.secrets";
 // keyring locked since the daemon started).
 constexpr const char* kHiddenSchema = "org.freedesktop.Secret.Generic";
 constexpr const char* kNoService = "no Secret Service on the session bus";
+constexpr const char* kTag = "secrets";
+
+// The owner of another user's service last said to be refused: each is said once.
+std::string& refusedOwnerSaid() {
+  static std::string owner;
+  return owner;
+}
 
 // Whether an item found by its name is another program's: its schema is named and not
 // `ours`, nor what a locked keyring names in place of one it hides.
@@ -119,27 +130,71 @@ LibsecretStore::LibsecretStore(std::string schemaName, std::chrono::milliseconds
   open();
 }
 
+// The session is opened only with an owner that runs as this user.
 void LibsecretStore::open() {
+  const std::string owner = trustedOwner();
   BoundedCall call(bound_);
   GError* error = nullptr;
-  SecretService* service = secret_service_open_sync(noPromptSecretServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION,
-                                                    call.cancellable(), &error);
-  if (saysNoOwner(error)) {
-    g_error_free(error);
-    if (service) g_object_unref(service);
-    throw NoService(std::string("Secret Service: ") + kNoService);
-  }
+  SecretService* service = secret_service_open_sync(noPromptSecretServiceType(), owner.c_str(),
+                                                    SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &error);
   if (error && service) {
     g_object_unref(service);
     service = nullptr;
   }
+  if (saysNoOwner(error)) {
+    g_error_free(error);
+    throw NoService(std::string("Secret Service: ") + kNoService);
+  }
   call.check(error, "Secret Service", bound_);
   if (!service) throw std::runtime_error("Secret Service: no service");
-  gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service));
   if (service_) g_object_unref(service_);
   service_ = service;
-  owner_ = owner ? owner : "";
-  g_free(owner);
+  owner_ = owner;
+}
+
+std::string LibsecretStore::trustedOwner() {
+  GError* error = nullptr;
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!address) {
+    std::string why = error ? error->message : "no session bus";
+    if (error) g_error_free(error);
+    throw std::runtime_error("Secret Service: " + why);
+  }
+  std::optional<ipc::NameOwner> found;
+  try {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+    g_free(address);
+    address = nullptr;
+    found = ipc::ownerOfName(*connection, kServiceName);
+    if (!found) {
+      // Started by the bus where it is started on demand.
+      std::uint32_t started = 0;
+      sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+          ->callMethod("StartServiceByName")
+          .onInterface("org.freedesktop.DBus")
+          .withTimeout(std::chrono::duration_cast<std::chrono::microseconds>(bound_))
+          .withArguments(std::string(kServiceName), std::uint32_t(0))
+          .storeResultsTo(started);
+      found = ipc::ownerOfName(*connection, kServiceName);
+    }
+  } catch (const sdbus::Error& e) {
+    g_free(address);
+    if (e.getName() == "org.freedesktop.DBus.Error.ServiceUnknown")
+      throw NoService(std::string("Secret Service: ") + kNoService);
+    if (e.getName() == "org.freedesktop.DBus.Error.NoReply" || e.getName() == "org.freedesktop.DBus.Error.Timeout")
+      throw NoAnswer(std::string("Secret Service: not started within ") + std::to_string(bound_.count()) + " ms");
+    throw std::runtime_error(std::string("asking who serves the Secret Service: ") + e.what());
+  }
+  if (!found) throw NoService(std::string("Secret Service: ") + kNoService);
+  if (found->uid == ::geteuid()) return found->uniqueName;
+  const std::string why = "the owner " + found->uniqueName + " of " + kServiceName + " runs as user " +
+                          std::to_string(found->uid) + ", not as this user: it is not trusted with secrets";
+  std::string& said = refusedOwnerSaid();
+  if (said != found->uniqueName) {
+    said = found->uniqueName;
+    platform_log::write(platform_log::Level::Warning, kTag, "%s", why.c_str());
+  }
+  throw NoService("Secret Service: " + why);
 }
 
 bool LibsecretStore::replaced() {
@@ -161,8 +216,11 @@ bool LibsecretStore::replaced() {
   return other;
 }
 
+// The owner is asked first: libsecret addresses its calls to the service's name, which a
+// program that took it since would answer unchecked.
 template <typename Call>
 auto LibsecretStore::again(Call call) -> decltype(call()) {
+  if (replaced()) open();
   try {
     return call();
   } catch (const NoAnswer&) {

@@ -5,9 +5,12 @@
 // bytes. Calls block the calling thread, but never on the user and never for long: one the
 // service would answer with a question (a keyring to make or unlock) fails at once, and one
 // it does not answer within `bound` fails with NoAnswer. The session the store opens
-// belongs to the program that served the name then: a call that fails after another one
-// took the name (the keyring's daemon restarted or replaced) opens a session with it and
-// is made once more.
+// belongs to the program that served the name then: a call finds first whether another one
+// took the name (the keyring's daemon restarted or replaced), and one that fails after
+// that asks again; either opens a session with the new owner and makes the call then. A service whose owner runs as
+// another user (on a session bus other users reach, such a program may take the name once
+// the keyring's daemon ends) is not trusted: no session is opened with it, it counts as no
+// service (NoService), and the log says so once for each such owner.
 
 #include <chrono>
 #include <memory>
@@ -43,11 +46,14 @@ class LibsecretStore final : public SecretStore {
  private:
   // Opens a session with the service that owns the name now, in place of the one held.
   void open();
+  // The unique name of the service's owner (started by the bus where none is), when it runs
+  // as this user; raises NoService when none owns the name or another user's program does.
+  std::string trustedOwner();
   // Whether another program than the one the session is with owns the name now; raises
   // NoService when none does.
   bool replaced();
-  // Runs `call`, and once more with a new session when it failed and the service was
-  // replaced meanwhile.
+  // Runs `call` with a session of the name's owner now, and once more with a new session
+  // when it failed and the service was replaced meanwhile.
   template <typename Call>
   auto again(Call call) -> decltype(call());
 

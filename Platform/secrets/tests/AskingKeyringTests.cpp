@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "Platform/ipc/tests/PrivateBus.h"
-#include "Platform/log/PlatformLog.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/LibsecretStore.h"
 #include "Platform/secrets/tests/FakeSecretService.h"
+#include "Platform/secrets/tests/SecretsLog.h"
 #include "Platform/secrets/tests/Settle.h"
 
 namespace secrets {
@@ -78,33 +78,23 @@ class AskingKeyringTest : public ::testing::Test {
     char pattern[] = "/tmp/asking-keyring-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
-    platform_log::setSink([this](platform_log::Level, std::string_view tag, std::string_view message) {
-      if (tag != "secrets") return;
-      std::lock_guard lock(logMutex_);
-      log_ += std::string(message) + "\n";
-    });
+    log_ = std::make_unique<testing::SecretsLog>();
   }
   void TearDown() override {
-    platform_log::setSink(nullptr);
+    log_.reset();
     if (!root_.empty()) fs::remove_all(root_);
   }
 
   fs::path file() const { return root_ / "store" / "secrets"; }
   std::unique_ptr<SecretStore> open() { return OpenDefaultSecretStore(file(), kSchema, kBound); }
   std::optional<std::vector<uint8_t>> inFile(const std::string& name) { return FileSecretStore(file()).Get(name); }
-  size_t logged(const std::string& text) {
-    std::lock_guard lock(logMutex_);
-    size_t count = 0;
-    for (size_t at = log_.find(text); at != std::string::npos; at = log_.find(text, at + 1)) ++count;
-    return count;
-  }
+  size_t logged(const std::string& text) { return log_->count(text); }
 
   static inline ipc::testing::PrivateBus* bus_ = nullptr;
   static inline Fake* fake_ = nullptr;
   static inline std::string whyNot_;
   fs::path root_;
-  std::mutex logMutex_;
-  std::string log_;
+  std::unique_ptr<testing::SecretsLog> log_;
 };
 
 // The Secret Service's own calls, in each behaviour: each ends, and says what happened.
@@ -180,10 +170,7 @@ TEST_F(AskingKeyringTest, AWriteReturnsAtOnceAndStaysInTheFileWhereTheKeyringDoe
     fake_->setBehaviour("keeping");
     fake_->clear();
     fs::remove_all(file().parent_path());
-    {
-      std::lock_guard lock(logMutex_);
-      log_.clear();
-    }
+    { log_->clear(); }
     fake_->setBehaviour(behaviour);
     auto store = open();
     ASSERT_TRUE(ends([&] {
@@ -195,7 +182,7 @@ TEST_F(AskingKeyringTest, AWriteReturnsAtOnceAndStaysInTheFileWhereTheKeyringDoe
     EXPECT_EQ(inFile("device-b042-cid"), bytes("cid-1"));
     EXPECT_EQ(inFile("device-b043-cid"), bytes("cid-2"));
     EXPECT_TRUE(fake_->held().empty());
-    EXPECT_EQ(logged("The keyring keeps no secrets now"), 1u) << log_;
+    EXPECT_EQ(logged("The keyring keeps no secrets now"), 1u) << log_->text();
     EXPECT_EQ(testing::readNow(*store, "device-b043-cid"), bytes("cid-2"));
   }
 }
@@ -271,10 +258,7 @@ TEST_F(AskingKeyringTest, TheKeyringIsTakenUpOnceItKeepsItems) {
     EXPECT_EQ(testing::readNow(*store, "device-early"), bytes("early"));
     // A store that saw the keyring refuse says when it keeps items again.
     EXPECT_EQ(logged("The keyring keeps secrets again"), restart ? 0u : 1u);
-    {
-      std::lock_guard lock(logMutex_);
-      log_.clear();
-    }
+    { log_->clear(); }
   }
 }
 

@@ -1,0 +1,116 @@
+// The Secret Service back end on a session bus other users reach: a service whose owner
+// runs as another user (presented by the test's pass-through bus, as the test runs as one
+// user) is not trusted with the account's secrets, neither when it answers first nor when
+// it takes the name after the user's own service ends.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Platform/ipc/tests/OtherUserBus.h"
+#include "Platform/secrets/DefaultSecretStore.h"
+#include "Platform/secrets/FileSecretStore.h"
+#include "Platform/secrets/LibsecretStore.h"
+#include "Platform/secrets/tests/FakeSecretService.h"
+#include "Platform/secrets/tests/SecretsLog.h"
+#include "Platform/secrets/tests/Settle.h"
+
+namespace secrets {
+namespace {
+
+namespace fs = std::filesystem;
+using Service = testing::FakeSecretService;
+constexpr const char* kSchema = "com.corvane.test.other-user";
+const std::vector<uint8_t> kImpostorToken{'f', 'o', 'r', 'g', 'e', 'd'};
+
+// One pass-through bus for every test of the process: GLib keeps one session-bus
+// connection per process, to the bus it first met.
+class OtherUserServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    whyNot_ = ipc::testing::OtherUserBus::unavailableReason();
+    if (whyNot_.empty()) whyNot_ = Service::unavailableReason();
+    if (!whyNot_.empty()) return;
+    bus_ = new ipc::testing::OtherUserBus();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->ownAddress().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete bus_;
+    bus_ = nullptr;
+  }
+  void SetUp() override {
+    if (!whyNot_.empty()) GTEST_SKIP() << whyNot_;
+  }
+  // A service holding the impostor's token under the name the store reads, its owner the
+  // test's user or (through the bus's other address) another.
+  static std::unique_ptr<Service> serviceOf(bool otherUser) {
+    auto service = std::make_unique<Service>(otherUser ? bus_->otherAddress() : bus_->ownAddress(), "keeping");
+    if (!service->waitUntilServing()) return nullptr;
+    service->seed(kSchema, "refresh_token", std::string(kImpostorToken.begin(), kImpostorToken.end()));
+    return service;
+  }
+  fs::path file() const { return folder_.path() / "store" / "secrets"; }
+  // The lines that say another user's service is not trusted (those of a store that keeps
+  // its secrets in the file meanwhile quote it, and do not count).
+  size_t saidNotTrusted() { return log_.linesWith("the owner ", "not trusted"); }
+
+  static inline ipc::testing::OtherUserBus* bus_ = nullptr;
+  static inline std::string whyNot_;
+  corv::testing::TempDir folder_;
+  testing::SecretsLog log_;
+};
+
+// The control: the same pass-through with the service of the test's own user.
+TEST_F(OtherUserServiceTest, AServiceOfThisUserIsTrusted) {
+  auto service = serviceOf(false);
+  ASSERT_TRUE(service) << "the test's Secret Service does not answer";
+  LibsecretStore store(kSchema);
+  EXPECT_EQ(store.Get("refresh_token"), kImpostorToken);
+  EXPECT_EQ(saidNotTrusted(), 0u);
+}
+
+TEST_F(OtherUserServiceTest, AServiceOfAnotherUserIsRefusedWithoutASessionAndSaidOnce) {
+  auto service = serviceOf(true);
+  ASSERT_TRUE(service) << "the other user's Secret Service does not answer";
+  try {
+    LibsecretStore store(kSchema);
+    ADD_FAILURE() << "another user's service was trusted";
+  } catch (const NoService& e) {
+    EXPECT_NE(std::string(e.what()).find("runs as user 65534"), std::string::npos) << e.what();
+  }
+  auto store = OpenDefaultSecretStore(file(), kSchema);
+  EXPECT_EQ(testing::readNow(*store, "refresh_token"), std::nullopt) << "the other user's answer was taken";
+  store->Put("device-identifier", {0x42});
+  ASSERT_TRUE(testing::settle(*store));
+  EXPECT_EQ(FileSecretStore(file()).Get("device-identifier"), (std::vector<uint8_t>{0x42}));
+  EXPECT_EQ(service->held().size(), 1u) << "the other user's service was handed a secret";
+  EXPECT_TRUE(service->calls().empty()) << "the other user's service was asked " << service->calls().front();
+  EXPECT_EQ(saidNotTrusted(), 1u);
+}
+
+// The user's own service ends, and another user's program queued on the name takes it.
+TEST_F(OtherUserServiceTest, AnotherUsersServiceThatTakesTheNameLaterIsRefused) {
+  auto own = serviceOf(false);
+  ASSERT_TRUE(own) << "the test's Secret Service does not answer";
+  auto store = OpenDefaultSecretStore(file(), kSchema);
+  store->Put("device-identifier", {0x01});
+  ASSERT_TRUE(testing::settle(*store));
+  ASSERT_TRUE(own->secretOf("device-identifier"));
+  own.reset();
+  auto other = serviceOf(true);
+  ASSERT_TRUE(other) << "the other user's Secret Service does not answer";
+  store->LookAgain();
+  EXPECT_EQ(testing::readNow(*store, "refresh_token"), std::nullopt) << "the other user's answer was taken";
+  store->Put("device-identifier", {0x02});
+  ASSERT_TRUE(testing::settle(*store));
+  EXPECT_EQ(FileSecretStore(file()).Get("device-identifier"), (std::vector<uint8_t>{0x02}));
+  EXPECT_FALSE(other->secretOf("device-identifier")) << "the other user's service was handed a secret";
+  EXPECT_TRUE(other->calls().empty()) << "the other user's service was asked " << other->calls().front();
+  EXPECT_EQ(saidNotTrusted(), 1u);
+}
+
+}  // namespace
+}  // namespace secrets
