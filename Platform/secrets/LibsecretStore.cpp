@@ -100,6 +100,18 @@ constexpr const char* kHiddenSchema = "org.freedesktop.Secret.Generic";
 constexpr const char* kNoService = "no Secret Service on the session bus";
 constexpr const char* kTag = "secrets";
 
+// The connection that asks the bus who owns the service's name, kept for the next opening
+// (a connection made for each would be one more program coming and going on the bus).
+struct OwnerQuestions {
+  std::string address;
+  std::unique_ptr<sdbus::IConnection> connection;
+};
+// Never destroyed: a store's thread left running at the program's end may still ask.
+OwnerQuestions& ownerQuestions() {
+  static OwnerQuestions* questions = new OwnerQuestions;
+  return *questions;
+}
+
 // The owner of another user's service last said to be refused: each is said once.
 std::string& refusedOwnerSaid() {
   static std::string owner;
@@ -161,24 +173,31 @@ std::string LibsecretStore::trustedOwner() {
     throw std::runtime_error("Secret Service: " + why);
   }
   std::optional<ipc::NameOwner> found;
+  OwnerQuestions& questions = ownerQuestions();
   try {
-    auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+    if (!questions.connection || questions.address != address) {
+      questions.connection.reset();
+      questions.connection = sdbus::createSessionBusConnectionWithAddress(address);
+      questions.address = address;
+    }
     g_free(address);
     address = nullptr;
-    found = ipc::ownerOfName(*connection, kServiceName);
+    sdbus::IConnection& connection = *questions.connection;
+    found = ipc::ownerOfName(connection, kServiceName);
     if (!found) {
       // Started by the bus where it is started on demand.
       std::uint32_t started = 0;
-      sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+      sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus")
           ->callMethod("StartServiceByName")
           .onInterface("org.freedesktop.DBus")
           .withTimeout(std::chrono::duration_cast<std::chrono::microseconds>(bound_))
           .withArguments(std::string(kServiceName), std::uint32_t(0))
           .storeResultsTo(started);
-      found = ipc::ownerOfName(*connection, kServiceName);
+      found = ipc::ownerOfName(connection, kServiceName);
     }
   } catch (const sdbus::Error& e) {
     g_free(address);
+    questions.connection.reset();  // the next question connects afresh
     if (e.getName() == "org.freedesktop.DBus.Error.ServiceUnknown")
       throw NoService(std::string("Secret Service: ") + kNoService);
     if (e.getName() == "org.freedesktop.DBus.Error.NoReply" || e.getName() == "org.freedesktop.DBus.Error.Timeout")

@@ -1,6 +1,7 @@
 #pragma once
 // The agent at rest as /proc sees it: after its start-up's and its devices' setup work has
-// settled (CORV_BENCH_SETTLE_SECONDS, 15 s by default), its wake-ups per minute (context
+// settled (CORV_BENCH_SETTLE_SECONDS, 40 s by default: past the account's last re-read of
+// the keyring, 30 s after the start with nobody signed in), its wake-ups per minute (context
 // switches of all its threads over the window), the threads that woke, its anonymous
 // resident memory and its threads. The window is CORV_BENCH_IDLE_SECONDS (20 s by default).
 
@@ -24,6 +25,8 @@ inline int secondsFromEnvironment(const char* name, int fallback) {
 
 inline std::chrono::seconds restWindow() { return std::chrono::seconds(secondsFromEnvironment("CORV_BENCH_IDLE_SECONDS", 20)); }
 
+inline constexpr int kSettleSeconds = 40;
+
 struct RestFigures {
   double wakeupsPerMinute = 0;
   long anonymousKB = 0;
@@ -34,7 +37,8 @@ struct RestFigures {
 
 // The figures of the process `pid` over `window`, once its setup has settled.
 inline RestFigures atRest(pid_t pid, std::chrono::seconds window = restWindow()) {
-  std::this_thread::sleep_for(std::chrono::seconds(secondsFromEnvironment("CORV_BENCH_SETTLE_SECONDS", 15)));
+  std::this_thread::sleep_for(
+      std::chrono::seconds(secondsFromEnvironment("CORV_BENCH_SETTLE_SECONDS", kSettleSeconds)));
   RestFigures figures;
   const auto before = contextSwitchesByThread(pid);
   const long total = contextSwitches(pid);
