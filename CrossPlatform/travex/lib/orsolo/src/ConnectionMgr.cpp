@@ -45,6 +45,7 @@ void ConnectionMgr::InitiateConnection(const std::string& hostId, const Tunnel::
     ORSOLO_LOG(kDebug, "A connection to %s already exists.\n", hostId.c_str());
     auto handlers = eventHandlers_;
     lock.unlock();
+    for (const auto& handler : handlers) handler->HandleConnectionOpened(tunnel);
     for (const auto& handler : handlers) handler->HandleConnectionEstablished(tunnel, true);
     return;
   }
@@ -126,11 +127,25 @@ std::list<Tunnel::Ref>::iterator ConnectionMgr::FindEvictionVictimLocked(const s
   return victim;
 }
 
+void ConnectionMgr::OpenPendingConnection(const Tunnel::Ref& tunnel) {
+  Lock lock(mutex_);
+  auto entry = pendingConnections_.find(GetKey(tunnel->GetHostId(), tunnel->GetAddresses()));
+  if (entry == pendingConnections_.end() || entry->second != tunnel) {
+    NET_THROW("Pending connection to %s not found.", tunnel->GetConnectionString().c_str());
+  }
+  ORSOLO_LOG(kDebug, "Opened pending connection, %s.\n", tunnel->GetConnectionString().c_str());
+  auto handlers = eventHandlers_;
+  lock.unlock();
+  for (const auto& handler : handlers) handler->HandleConnectionOpened(tunnel);
+}
+
 void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool initiated) {
   Lock lock(mutex_);
   bool found = false;
   if (initiated) {
-    found = pendingConnections_.erase(GetKey(tunnel->GetHostId(), tunnel->GetAddresses())) > 0;
+    auto entry = pendingConnections_.find(GetKey(tunnel->GetHostId(), tunnel->GetAddresses()));
+    found = entry != pendingConnections_.end() && entry->second == tunnel;
+    if (found) pendingConnections_.erase(entry);
   } else {
     auto entry = std::find(acceptedConnections_.begin(), acceptedConnections_.end(), tunnel);
     found = entry != acceptedConnections_.end();
@@ -147,6 +162,7 @@ void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool ini
   }
   connections_.emplace(hostId, tunnel);
   members_.Note(tunnel->GetAddresses().first.GetAddressText());
+  hostAddresses_.Note(hostId, tunnel->GetAddresses().first.GetAddressText());
   ORSOLO_LOG(kDebug, "Promoted pending connection, %s.\n", tunnel->GetConnectionString().c_str());
   StartTimerLocked();
   auto handlers = eventHandlers_;
@@ -360,6 +376,11 @@ void ConnectionMgr::Alarm() {
     });
   }
   Close(closing);
+  try {
+    helloMemory_.Flush();
+  } catch (...) {
+    ORSOLO_LOG_CAUGHT();
+  }
   for (const auto& tunnel : heartbeats) {
     try {
       tunnel->SendHeartbeat();

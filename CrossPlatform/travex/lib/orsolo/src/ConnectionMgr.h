@@ -37,6 +37,7 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HelloReplayMemory.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HostAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
@@ -61,6 +62,10 @@ class ConnectionMgr {
    public:
     virtual ~EventHandler() = default;
     virtual void HandleConnectionError(const Tunnel::Ref& /*tunnel*/, const net::Exception& /*exception*/) {}
+    // A tunnel this host opened is through its hellos, or one to the host it asked for is
+    // live already: what the peer is to answer may be sent on it. Nothing from the peer has
+    // proved a new one yet (it is established once something has).
+    virtual void HandleConnectionOpened(const Tunnel::Ref& /*tunnel*/) {}
     virtual void HandleConnectionEstablished(const Tunnel::Ref& /*tunnel*/, bool /*initiated*/) {}
     virtual void HandleConnectionTerminated(const std::string& /*hostId*/, const net::SocketAddress& /*address*/) {}
   };
@@ -76,6 +81,9 @@ class ConnectionMgr {
   // False when the tunnel's address has kMaxPendingPerSource accepted tunnels waiting, or
   // every place is taken by tunnels that said hello already.
   bool AddPendingConnection(const Tunnel::Ref& tunnel);
+  // The connecting side's tunnel, through its hellos, stays pending (and is closed when it
+  // is not promoted within kPendingConnectionTimeout); the handlers are told it opened.
+  void OpenPendingConnection(const Tunnel::Ref& tunnel);
   // Raises "Pending connection to %s not found." and "Connection to %s already exists.\n".
   void PromotePendingConnection(const Tunnel::Ref& tunnel, bool initiated);
   void ReportConnectionError(const Tunnel::Ref& tunnel, const net::Exception& exception);
@@ -94,6 +102,8 @@ class ConnectionMgr {
   HelloReplayMemory& GetHelloMemory() { return helloMemory_; }
   // Where the host's peers were met: where promoted tunnels came from.
   MemberAddresses& GetMemberAddresses() { return members_; }
+  // Where each peer host was last met: where its last promoted tunnel came from.
+  HostAddresses& GetHostAddresses() { return hostAddresses_; }
   // The limit on lines about tunnels that strangers open, by their address.
   LogRateLimit& GetStrangerLog() { return strangerLog_; }
 
@@ -149,6 +159,7 @@ class ConnectionMgr {
   HandshakeBudget handshakeBudget_;
   HelloReplayMemory helloMemory_;
   MemberAddresses members_;
+  HostAddresses hostAddresses_;
   size_t evicted_ = 0;
   size_t refused_ = 0;
   // Refused connections are reported once per address and minute.

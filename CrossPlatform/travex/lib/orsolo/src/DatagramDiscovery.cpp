@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
@@ -183,8 +185,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
       // for it, as for such a beacon.
       if (ping.currentTime != 0 && !context_.GetPingSendingTimes().TakeNewer(
                                        ping.hostId, ping.device.id, ping.device.serialNumber, ping.currentTime)) {
-        ORSOLO_LOG(kDebug, "PingPacket of host %s sent at %lld is not newer than one taken before: ignored.\n",
-                   ping.hostId.c_str(), static_cast<long long>(ping.currentTime));
+        HandleNotNewerPing(device, ping, datagram);
         return true;
       }
       HandlePingPacket(device, ping, datagram);
@@ -199,6 +200,36 @@ bool DatagramDiscovery::Take(const DatagramReplayGuard::Digest& digest, const ne
                              int64_t keepFor) {
   return replayGuard_.Take(digest, datagram.from.GetAddressText(), context_.Now(), keepFor) ==
          DatagramReplayGuard::Verdict::kFresh;
+}
+
+void DatagramDiscovery::HandleNotNewerPing(const std::shared_ptr<Device>& device, const PingPacket& ping,
+                                           const net::Datagram& datagram) {
+  // Said once per host at the level a log shows by default: a host whose clock stepped back
+  // is no rare sight (a dual-boot computer's clock, a restored snapshot).
+  const bool firstOfHost =
+      refusedPingHosts_.size() < kMaxRefusedPingHosts && refusedPingHosts_.insert(ping.hostId).second;
+  if (firstOfHost) {
+    ORSOLO_LOG(kWarning, "PingPacket of host %s sent at %lld is not newer than one taken before: ignored.\n",
+               ping.hostId.c_str(), static_cast<long long>(ping.currentTime));
+  } else {
+    ORSOLO_LOG(kDebug, "PingPacket of host %s sent at %lld is not newer than one taken before: ignored.\n",
+               ping.hostId.c_str(), static_cast<long long>(ping.currentTime));
+  }
+  const uint32_t channel = ping.device.channel;
+  if (channel < device->GetChannel() || device->GetPeerHostId(channel) != ping.hostId ||
+      device->IsPeerConnected(channel)) {
+    return;
+  }
+  ConnectionMgr& connections = context_.GetConnectionMgr();
+  if (connections.CheckConnection(ping.hostId)) return;
+  std::optional<std::string> lastMet = connections.GetHostAddresses().Find(ping.hostId);
+  if (!lastMet) return;
+  const net::SocketAddress remote =
+      net::SocketAddress::FromText(*lastMet, ping.port != 0 ? ping.port : datagram.from.GetPort());
+  ORSOLO_LOG(kDebug, "Initiating connection where host %s was last met: (%u, %u, %u), to: %s:%u.\n",
+             ping.hostId.c_str(), ping.device.id, ping.device.serialNumber, channel, lastMet->c_str(),
+             remote.GetPort());
+  connections.InitiateConnection(ping.hostId, {remote, datagram.to.WithPort(0)}, device->CreateKeySet());
 }
 
 void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping,

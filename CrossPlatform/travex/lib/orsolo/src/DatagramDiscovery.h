@@ -20,13 +20,20 @@
 // A ping a host accepts records the sender's connect time on its channel, and the host on
 // the lower channel opens the tunnel to the sender. Only a ping sent later than every ping
 // taken from its host before is taken (SendingTimes, kept across restarts), so a captured
-// one sent again, once the guard has forgotten it or after a restart, starts nothing. A
-// ping proves nothing about where it came from all the same: it gives its source address
-// no standing (only a completed handshake does, MemberAddresses), and a forced one naming
-// another host does not replace the peer of a channel whose tunnel is live.
+// one sent again, once the guard has forgotten it or after a restart, changes nothing. Its
+// host's clock may have stepped back as well (a restart with the clock corrected, a
+// restored snapshot): when that host is the channel's peer, not connected, and this host
+// opens the tunnels to it, it is tried where it was last met (HostAddresses), never at the
+// datagram's source, so that it is not shut out until its clock catches up while a
+// replayer gains nothing. The first such ping of each host is said at warning level, the
+// rest at debug level. A ping proves nothing about where it came from all the same: it
+// gives its source address no standing (only a completed handshake does,
+// MemberAddresses), and a forced one naming another host does not replace the peer of a
+// channel whose tunnel is live.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +69,8 @@ class DatagramDiscovery : public Discovery {
   static constexpr int64_t kUnhandledLogInterval = 60;
   // How long (seconds) an initiation is remembered.
   static constexpr int64_t kInitiationMemory = 1;
+  // How many hosts' first not-newer ping is said at warning level.
+  static constexpr size_t kMaxRefusedPingHosts = 1024;
 
   // The packet as one datagram, protected with the device's keys.
   net::Buffer Serialize(const Device& device, const Packet& packet) const;
@@ -74,6 +83,8 @@ class DatagramDiscovery : public Discovery {
   virtual void HandleBeaconPacket(const std::shared_ptr<Device>& device, const BeaconPacket& beacon,
                                   const net::Datagram& datagram) = 0;
   void HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping, const net::Datagram& datagram);
+  // A ping no newer than one taken from its host before.
+  void HandleNotNewerPing(const std::shared_ptr<Device>& device, const PingPacket& ping, const net::Datagram& datagram);
 
   const char* GetName() const;
   // The host's adapters; none (logged) when there are none or they cannot be read.
@@ -95,6 +106,8 @@ class DatagramDiscovery : public Discovery {
   DatagramReplayGuard replayGuard_;
   LogRateLimit unhandledLog_;
   DatagramBacklog backlog_;
+  // The hosts whose not-newer ping was said at warning level (the worker's own).
+  std::set<std::string> refusedPingHosts_;
   net::JobQueue jobQueue_;
 };
 

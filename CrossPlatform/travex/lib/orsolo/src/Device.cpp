@@ -456,7 +456,11 @@ void Device::HandleConnectionEstablished(const Tunnel::Ref& tunnel, bool initiat
              "Received HandleConnectionEstablished: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u, initiator: %s.\n",
              id_, serialNumber_, channel_, tunnel->GetHostId().c_str(), peer.GetAddressText().c_str(), peer.GetPort(),
              local.GetAddressText().c_str(), local.GetPort(), initiated ? "true" : "false");
-  if (!initiated) return;
+}
+
+void Device::HandleConnectionOpened(const Tunnel::Ref& tunnel) {
+  // The device introduces itself on a tunnel its host opened; the peer's answer proves the
+  // tunnel.
   try {
     Queue([self = shared_from_this(), tunnel](const std::atomic<bool>& done) {
       if (done) return;

@@ -100,6 +100,7 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
   void HandleTCPPacket(const Tunnel::Ref& tunnel, net::Buffer buffer);
 
   void HandleConnectionError(const Tunnel::Ref& tunnel, const net::Exception& exception) override;
+  void HandleConnectionOpened(const Tunnel::Ref& tunnel) override;
   void HandleConnectionEstablished(const Tunnel::Ref& tunnel, bool initiated) override;
   void HandleConnectionTerminated(const std::string& hostId, const net::SocketAddress& address) override;
 

@@ -31,17 +31,40 @@ void HelloReplayMemory::KeepIn(std::filesystem::path file) {
   Load();
 }
 
+HelloReplayMemory::~HelloReplayMemory() {
+  try {
+    Flush();
+  } catch (...) {
+    ORSOLO_LOG_CAUGHT();
+  }
+}
+
 bool HelloReplayMemory::SeenBefore(const Digest& digest, int64_t now) {
   std::lock_guard lock(mutex_);
   Forget(now);
-  if (auto found = entries_.find(digest); found != entries_.end()) {
-    sightings_.splice(sightings_.end(), sightings_, found->second);
-    found->second->second = now;
-    return true;
-  }
-  Note(digest, now);
+  auto found = entries_.find(digest);
+  if (found == entries_.end()) return false;
+  sightings_.splice(sightings_.end(), sightings_, found->second);
+  found->second->second = now;
+  return true;
+}
+
+bool HelloReplayMemory::Note(const Digest& digest, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Forget(now);
+  if (entries_.contains(digest)) return false;
+  Insert(digest, now);
+  unwritten_ = true;
+  // A clock that stepped back writes at once.
+  if (lastWrite_ && now >= *lastWrite_ && now - *lastWrite_ < kWriteSpacing) return true;
+  lastWrite_ = now;
   Save();
-  return false;
+  return true;
+}
+
+void HelloReplayMemory::Flush() {
+  std::lock_guard lock(mutex_);
+  if (unwritten_) Save();
 }
 
 size_t HelloReplayMemory::GetRememberedCount() const {
@@ -56,7 +79,7 @@ void HelloReplayMemory::Forget(int64_t now) {
   }
 }
 
-void HelloReplayMemory::Note(const Digest& digest, int64_t seen) {
+void HelloReplayMemory::Insert(const Digest& digest, int64_t seen) {
   if (entries_.contains(digest)) return;
   if (entries_.size() >= kMaxRemembered) {
     entries_.erase(sightings_.front().first);
@@ -88,10 +111,11 @@ void HelloReplayMemory::Load() {
   }
   // Taken in the order they were seen, so that the one seen longest ago still goes first.
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [seen, digest] : kept) Note(digest, seen);
+  for (const auto& [seen, digest] : kept) Insert(digest, seen);
 }
 
 void HelloReplayMemory::Save() {
+  unwritten_ = false;
   if (file_.empty()) return;
   plist::Array entries;
   entries.reserve(sightings_.size());

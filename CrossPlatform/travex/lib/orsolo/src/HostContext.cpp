@@ -142,6 +142,7 @@ void HostContext::KeepStateIn(const std::filesystem::path& folder) {
   pingSendingTimes_->KeepIn(folder / SendingTimes::kPingFileName);
   connectionMgr_->GetHelloMemory().KeepIn(folder / HelloReplayMemory::kFileName);
   connectionMgr_->GetMemberAddresses().KeepIn(folder / MemberAddresses::kFileName);
+  connectionMgr_->GetHostAddresses().KeepIn(folder / HostAddresses::kFileName);
 }
 
 void HostContext::Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {

@@ -265,7 +265,8 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
   const std::string source = addresses_.first.GetAddressText();
   // A copy of a hello sent before (its key is never used twice) is refused unanswered,
   // before it costs a key pair or a token.
-  if (connections.GetHelloMemory().SeenBefore(HelloReplayMemory::DigestOf(hello->buffer.Readable()), context_.Now())) {
+  const HelloReplayMemory::Digest key = HelloReplayMemory::DigestOf(hello->buffer.Readable());
+  if (connections.GetHelloMemory().SeenBefore(key, context_.Now())) {
     NET_THROW("Refused a ClientHelloPacket from %s: a copy of one seen before.", source.c_str());
   }
   openedAHello_ = true;
@@ -281,7 +282,11 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
     case HandshakeBudget::Verdict::kStrangersSpent:
       NET_THROW("Refused a ClientHelloPacket from %s: too many handshakes from unknown addresses.", source.c_str());
   }
-  // Only a hello that is answered has its key written out.
+  // Only a hello the budget let through is remembered (and costs a write), and only one
+  // that is answered has its key written out.
+  if (!connections.GetHelloMemory().Note(key, context_.Now())) {
+    NET_THROW("Refused a ClientHelloPacket from %s: a copy of one seen before.", source.c_str());
+  }
   ORSOLO_LOG(kDebug, "Received ClientHelloPacket; hostId: %s, %s, publicKey: %s\n", hello->hostId.c_str(),
              GetConnectionString().c_str(), net::HexText(hello->buffer.Readable()).c_str());
   {
@@ -307,8 +312,9 @@ void Tunnel::HandleServerHello(const PacketHeader& header, const net::Buffer& pa
   CheckHostId(hello->hostId);
   // A copy of a ServerHello the host saw before (its sender's key is never used twice) is
   // somebody answering with what it captured: nothing is promoted on it.
-  if (context_.GetConnectionMgr().GetHelloMemory().SeenBefore(HelloReplayMemory::DigestOf(hello->buffer.Readable()),
-                                                              context_.Now())) {
+  HelloReplayMemory& memory = context_.GetConnectionMgr().GetHelloMemory();
+  const HelloReplayMemory::Digest key = HelloReplayMemory::DigestOf(hello->buffer.Readable());
+  if (memory.SeenBefore(key, context_.Now()) || !memory.Note(key, context_.Now())) {
     NET_THROW("Refused a ServerHelloPacket from %s: a copy of one seen before.",
               addresses_.first.GetAddressText().c_str());
   }
@@ -319,6 +325,13 @@ void Tunnel::HandleServerHello(const PacketHeader& header, const net::Buffer& pa
   EnterConnected();
   ORSOLO_LOG(kDebug, "Sending PromoteConnectionPacket, hostId: %s\n", GetHostId().c_str());
   Send(PromoteConnectionPacket(context_.GetGlobalInfo().GetHostId()), *keySet_);
+  // A ServerHello older than the memory may still be somebody's copy: the tunnel is the
+  // peer's only once a frame from the peer opens under its keys (PromoteOnProof).
+  context_.GetConnectionMgr().OpenPendingConnection(shared_from_this());
+}
+
+void Tunnel::PromoteOnProof() {
+  if (!initiator_ || promoted_.exchange(true)) return;
   context_.GetConnectionMgr().PromotePendingConnection(shared_from_this(), true);
 }
 
@@ -343,6 +356,7 @@ void Tunnel::EnterConnected() {
 
 void Tunnel::HandleGlobalData(const PacketHeader& header, const net::Buffer& payload) {
   auto packet = Decode<GlobalDataPacket>(header, payload, *keySet_);
+  PromoteOnProof();
   ORSOLO_LOG(kDebug, "Received GlobalDataPacket, hostId: %s\n", packet->hostId.c_str());
   std::string hostId = GetHostId();
   if (packet->hostId != hostId) {
@@ -355,6 +369,7 @@ void Tunnel::HandleGlobalData(const PacketHeader& header, const net::Buffer& pay
 
 void Tunnel::HandleDeviceData(const PacketHeader& header, const net::Buffer& payload) {
   auto packet = Decode<DeviceDataPacket>(header, payload, *keySet_);
+  PromoteOnProof();
   const DeviceTriple& triple = packet->device;
   ORSOLO_LOG(kDebug, "Received DeviceDataPacket: (%u, %u, %u).\n", triple.id, triple.serialNumber, triple.channel);
   auto device = context_.GetDeviceMgr().GetDevice(triple.id, triple.serialNumber);
@@ -368,6 +383,7 @@ void Tunnel::HandleDeviceData(const PacketHeader& header, const net::Buffer& pay
 
 void Tunnel::HandleHeartbeat(const PacketHeader& header, const net::Buffer& payload) {
   auto packet = Decode<HeartbeatPacket>(header, payload, *keySet_);
+  PromoteOnProof();
   std::string hostId = GetHostId();
   ORSOLO_LOG(kDebug, "Received HeartbeatPacket, hostId: %s (%lld, %lld)\n", hostId.c_str(),
              static_cast<long long>(packet->lastReceiveTime), static_cast<long long>(packet->sendTime));

@@ -12,6 +12,12 @@
 //   4 Connected         both    data and heartbeats
 //   any                 both    stream disconnect                       0
 //
+// The accepting side promotes its tunnel on the PromoteConnection, the first frame under
+// the session keys. The connecting side has only the ServerHello, under the device's
+// static keys, which a copy of an old one also passes: its tunnel stays pending (the
+// devices may introduce themselves on it) until the first frame from the peer opens under
+// the session keys, and is promoted then.
+//
 // A ClientHello whose key the host saw before (a copy; a peer's key is new at every
 // connection) is refused on the accepting side without an answer, and a ServerHello whose
 // key it saw before on the connecting side, before anything is promoted.
@@ -120,6 +126,9 @@ class Tunnel final : public net::TcpStream::EventSink,
   void HandleDeviceData(const PacketHeader& header, const net::Buffer& payload);
   void HandleHeartbeat(const PacketHeader& header, const net::Buffer& payload);
   void EnterConnected();
+  // Connecting side: a frame from the peer opened under the session keys, so the tunnel is
+  // the peer's; promoted at the first.
+  void PromoteOnProof();
   // Frames the packet and writes it.
   void Send(const Packet& packet, const net::KeySet& keySet);
   void SendConnected(const Packet& packet);
@@ -146,6 +155,7 @@ class Tunnel final : public net::TcpStream::EventSink,
   std::atomic<int64_t> lastReceiveTime_;
   std::atomic<bool> disconnected_{false};
   std::atomic<bool> openedAHello_{false};
+  std::atomic<bool> promoted_{false};
   net::TcpStream stream_;
   net::JobQueue jobQueue_;
 };

@@ -339,6 +339,87 @@ TEST_F(DiscoveryTest, APingTakenAtAnyDelayGivesItsSourceNoStanding) {
   }
 }
 
+// B's clock steps back 100 s (restarted with its clock corrected): its ping sent at T-100,
+// after one at T was taken, changes nothing, is said once at warning level, and brings A's
+// tunnel to where B was last met, never to where the datagram came from; B pairs again.
+// Once connected, the next such ping starts nothing.
+TEST_F(DiscoveryTest, APingOfAPeerWhoseClockSteppedBackConnectsOnlyWhereThePeerWasLastMet) {
+  b.Listen();
+  auto [deviceA, deviceB] = testing::PairDevices(a, 0, b, 1);
+  ASSERT_FALSE(HasFailure());
+  StartDiscovery(a);
+  const uint16_t port = b.ListenAddress().GetPort();
+  const int64_t sent = b.clock->Now();
+  auto pingAt = [&](int64_t sendingTime) {
+    bus->Deliver(net::SocketAddress::FromText(kStranger, BroadcastDiscovery::kPort),
+                 net::SocketAddress::FromText(a.address, BroadcastDiscovery::kPort),
+                 Frame(deviceB, PingPacket(DeviceTriple{deviceB->GetId(), deviceB->GetSerialNumber(), 1}, "host-b",
+                                           false, port, sendingTime - 5, sendingTime))
+                     .Readable());
+    a.context->GetBroadcastDiscovery().Flush();
+  };
+  pingAt(sent);
+  ASSERT_EQ(log->Count("Received PingPacket: (45122, 439041101, 1), hostId: host-b"), 1u);
+  const int64_t peerLastConnect = deviceA->GetPeerLastConnectTime(1);
+
+  b.Connections().ShutdownConnections();
+  ASSERT_TRUE(a.recorder->WaitForEvent("peer disconnected 1 host-b"));
+  pingAt(sent - 100);
+  EXPECT_EQ(log->Count("2 PingPacket of host host-b sent at " + std::to_string(sent - 100) +
+                       " is not newer than one taken before: ignored."),
+            1u);
+  EXPECT_EQ(log->Count("Received PingPacket: (45122, 439041101, 1), hostId: host-b"), 1u);
+  EXPECT_EQ(deviceA->GetPeerLastConnectTime(1), peerLastConnect);
+  EXPECT_EQ(log->Count("Initiating connection where host host-b was last met: (45122, 439041101, 1), to: " + b.address +
+                       ":" + std::to_string(port)),
+            1u);
+  ASSERT_TRUE(a.recorder->WaitFor([&] { return a.recorder->Count("peer connected 1 host-b") == 2; }));
+  EXPECT_EQ(log->Count("Initiating connection host-b (" + std::string(kStranger)), 0u);
+
+  pingAt(sent - 99);
+  EXPECT_EQ(log->Count("4 PingPacket of host host-b sent at " + std::to_string(sent - 99)), 1u);
+  EXPECT_EQ(log->Count("is not newer than one taken before"), 2u);
+  EXPECT_EQ(log->Count("Initiating connection where host host-b was last met"), 1u);
+}
+
+// A not-newer ping gives a replayer nothing where its host was never met, where its host is
+// not the channel's peer, or where the peer opens the tunnels.
+TEST_F(DiscoveryTest, ANotNewerPingStartsNothingWithoutAPlaceWhereItsPeerWasMet) {
+  StartDiscovery(a);
+  StartDiscovery(b);
+  const struct {
+    const char* name;
+    LoopbackHost& receiver;
+    uint32_t channel;      // the receiver's
+    uint32_t pingChannel;  // the sender's
+    const char* peer;      // the receiver's peer on the sender's channel
+    bool met;              // whether the receiver met host-c before
+  } cases[] = {
+      {"never met", a, 0, 1, "host-c", false},
+      {"another host's channel", a, 0, 2, "host-d", true},
+      {"the peer opens the tunnels", b, 2, 1, "host-c", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto device = c.receiver.AddDevice(c.channel, c.peer, c.pingChannel);
+    if (c.met) c.receiver.Connections().GetHostAddresses().Note("host-c", "127.0.0.4");
+    const int64_t now = c.receiver.clock->Now();
+    auto ping = [&](int64_t sendingTime) {
+      return Frame(device, PingPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), c.pingChannel}, "host-c",
+                                      false, 4711, sendingTime - 5, sendingTime));
+    };
+    c.receiver.context->GetPingSendingTimes().TakeNewer("host-c", device->GetId(), device->GetSerialNumber(), now);
+    bus->Deliver(net::SocketAddress::FromText(kStranger, BroadcastDiscovery::kPort),
+                 net::SocketAddress::FromText(c.receiver.address, BroadcastDiscovery::kPort),
+                 ping(now - 100).Readable());
+    c.receiver.context->GetBroadcastDiscovery().Flush();
+    EXPECT_EQ(log->Count("Initiating connection"), 0u);
+    EXPECT_EQ(c.receiver.Connections().GetCounts().pending, 0u);
+    c.receiver.context->GetDeviceMgr().DeleteDevice(device->GetId(), device->GetSerialNumber());
+  }
+  EXPECT_EQ(log->Count("2 PingPacket of host host-c"), 2u);  // once per receiving host
+}
+
 // A forced ping naming another host, however recent it says its connection is, leaves the
 // peer of a channel whose tunnel is live; once the tunnel has ended, the rules of the
 // forced take-over apply again.

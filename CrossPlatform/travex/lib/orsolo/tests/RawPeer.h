@@ -95,9 +95,12 @@ class RawPeer {
   }
   // After the host's answer (its public key): the session keys, and the promotion.
   void Promote(const net::Buffer& hostPublicKey) {
-    session_->ComputeKeys(hostPublicKey.Readable());
+    ComputeSession(hostPublicKey);
     Send(Frame(PromoteConnectionPacket(hostId_)));
   }
+  // The session keys from the other side's public key (a ClientHello's, when this peer
+  // answers as the accepting side).
+  void ComputeSession(const net::Buffer& otherPublicKey) { session_->ComputeKeys(otherPublicKey.Readable()); }
 
   // A frame under the session keys.
   net::Buffer Frame(const Packet& packet) { return packet.Serialize(*session_); }

@@ -246,7 +246,7 @@ TEST_F(TunnelInputTest, NoHelloWithinFiveSecondsClosesAndAHandshakeHasTwentyFive
 
 // Hellos on new connections from one address, each with a key of its own as a peer sends
 // them: answered (a key pair each) only while the address's budget lasts; a token comes
-// back every few seconds.
+// back every few seconds. Only the answered ones' keys are remembered (and cost a write).
 TEST_F(TunnelInputTest, HandshakesFromOneAddressAreAnsweredOnlyWhileItsBudgetLasts) {
   auto answered = [&] {
     bool serverHello = false;
@@ -263,6 +263,7 @@ TEST_F(TunnelInputTest, HandshakesFromOneAddressAreAnsweredOnlyWhileItsBudgetLas
   int answers = 0;
   for (int64_t i = 0; i < HandshakeBudget::kCapacity + 3; ++i) answers += answered() ? 1 : 0;
   EXPECT_EQ(answers, HandshakeBudget::kCapacity);
+  EXPECT_EQ(b.Connections().GetHelloMemory().GetRememberedCount(), static_cast<size_t>(HandshakeBudget::kCapacity));
   EXPECT_TRUE(b.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.0.1: too many handshakes from it."));
   b.clock->Advance(HandshakeBudget::kRefillSeconds);
   EXPECT_TRUE(answered());
@@ -371,7 +372,8 @@ TEST_F(TunnelTest, ARepeatedServerHelloIsRefusedAndNothingIsPromoted) {
   auto staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
   RawServer server("host-b");
   // The host's connection, its ClientHello read, answered with `answer` (or the
-  // connection's own fresh one when none is given); the answer sent.
+  // connection's own fresh one when none is given, followed by a heartbeat under the
+  // session keys, which proves the tunnel); the answer sent.
   auto answerNext = [&](LoopbackHost& host, const std::shared_ptr<Device>& device, std::optional<net::Buffer> answer) {
     host.context->GetConnectionMgr().InitiateConnection(
         "host-b", {server.Address(), net::SocketAddress::FromText(host.address, 0)}, device->CreateKeySet());
@@ -382,8 +384,19 @@ TEST_F(TunnelTest, ARepeatedServerHelloIsRefusedAndNothingIsPromoted) {
     net::Buffer payload;
     EXPECT_TRUE(peer->ReadFrame(header, payload));
     EXPECT_EQ(header.id, ClientHelloPacket::kId);
-    net::Buffer sent = answer ? std::move(*answer) : peer->ServerHello(*staticKeys);
+    if (answer) {
+      peer->Send(*answer);
+      return std::pair{std::move(peer), std::move(*answer)};
+    }
+    net::Buffer sent = peer->ServerHello(*staticKeys);
     peer->Send(sent);
+    auto hello = Packet::Get(header, payload, *staticKeys);
+    auto* clientHello = dynamic_cast<ClientHelloPacket*>(hello.get());
+    EXPECT_NE(clientHello, nullptr);
+    if (clientHello) {
+      peer->ComputeSession(clientHello->buffer);
+      peer->Send(peer->Frame(HeartbeatPacket(0, host.clock->Now())));
+    }
     return std::pair{std::move(peer), std::move(sent)};
   };
   a.context->KeepStateIn(folder);
@@ -418,6 +431,53 @@ TEST_F(TunnelTest, ARepeatedServerHelloIsRefusedAndNothingIsPromoted) {
   auto [fresh, freshAnswer] = answerNext(restarted, restartedDevice, std::nullopt);
   EXPECT_TRUE(restarted.recorder->WaitForEvent("established host-b initiated"));
   std::filesystem::remove_all(folder);
+}
+
+// A ServerHello whose key the host does not remember (older than its memory) from a
+// replayer without the keys, who sends nothing after it: A's tunnel to the replayer carries
+// A's device connect, but is not held as B's, its address is no member's and B is not met
+// there; the real B's tunnel comes up meanwhile, and the replayer's is closed at the
+// handshake's bound.
+TEST_F(TunnelTest, AServerHelloNotProvedByAFrameUnderTheSessionKeysIsNotPromoted) {
+  auto staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+  RawServer replayer("host-b");
+  deviceA = a.AddDevice(0, "host-b", 1);
+  deviceB = b.AddDevice(1, "host-a", 0);
+  a.Connections().InitiateConnection("host-b", {replayer.Address(), net::SocketAddress::FromText(a.address, 0)},
+                                     deviceA->CreateKeySet());
+  std::unique_ptr<RawPeer> peer = replayer.Accept();
+  ASSERT_NE(peer, nullptr);
+  PacketHeader header;
+  net::Buffer payload;
+  ASSERT_TRUE(peer->ReadFrame(header, payload));
+  ASSERT_EQ(header.id, ClientHelloPacket::kId);
+  peer->Send(peer->ServerHello(*staticKeys));
+  // A takes the hello: its promotion, then its device's connect (which the real B answers).
+  ASSERT_TRUE(peer->ReadFrame(header, payload));
+  EXPECT_EQ(header.id, PromoteConnectionPacket::kId);
+  ASSERT_TRUE(peer->ReadFrame(header, payload));
+  EXPECT_EQ(header.id, DeviceDataPacket::kId);
+  EXPECT_FALSE(a.Connections().CheckConnection("host-b"));
+  EXPECT_FALSE(a.Connections().GetMemberAddresses().Holds("127.0.0.1"));
+  EXPECT_FALSE(a.Connections().GetHostAddresses().Find("host-b").has_value());
+  EXPECT_EQ(a.recorder->Count("established host-b initiated"), 0u);
+  EXPECT_EQ(a.Connections().GetCounts().pending, 1u);
+
+  a.Connections().InitiateConnection("host-b", {b.ListenAddress(), net::SocketAddress::FromText(a.address, 0)},
+                                     deviceA->CreateKeySet());
+  ASSERT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
+  EXPECT_EQ(a.recorder->Count("established host-b initiated"), 1u);
+  EXPECT_EQ(a.Connections().GetHostAddresses().Find("host-b"), std::optional<std::string>(b.address));
+  EXPECT_TRUE(a.Connections().GetMemberAddresses().Holds(b.address));
+  EXPECT_FALSE(a.Connections().GetMemberAddresses().Holds("127.0.0.1"));
+  Tunnel::Ref real = a.Connections().GetConnection("host-b");
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(real->GetAddresses().first.GetAddressText(), b.address);
+
+  a.clock->Advance(ConnectionMgr::kPendingConnectionTimeout + 1);
+  a.Connections().Alarm();
+  EXPECT_TRUE(peer->WaitForClose());
+  EXPECT_EQ(a.Connections().GetCounts().pending, 0u);
 }
 
 struct EndingCase {
