@@ -45,6 +45,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HelloReplayMemory.h"
 #include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/KeylessOpenings.h"
@@ -535,12 +536,18 @@ class ReplayNamespaceTest : public ::testing::Test {
     const int fd = OutsiderSocket(SOCK_STREAM, i, kB, kPort);
     if (fd < 0) return std::nullopt;
     (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+    // B answers or closes the connection: a wait for whichever comes, up to a wait's ceiling.
     pollfd ready{fd, POLLIN, 0};
     uint8_t byte = 0;
     // B answers, or closes a refused connection: the wait ends at either, however loaded the
     // machine (the ceiling only a hang reaches).
-    const auto ceiling = static_cast<int>(corv::testing::patience().count());
-    const bool answered = ::poll(&ready, 1, ceiling) > 0 && ::recv(fd, &byte, 1, 0) > 0;
+    const int patience = static_cast<int>(corv::testing::patience().count());
+    if (::poll(&ready, 1, patience) <= 0) {
+      ADD_FAILURE() << "B neither answered a hello from " << OutsiderAddress(i) << " nor closed its connection";
+      ::close(fd);
+      return true;
+    }
+    const bool answered = ::recv(fd, &byte, 1, 0) > 0;
     ::close(fd);
     return answered;
   }
@@ -650,6 +657,36 @@ class ReplayNamespaceTest : public ::testing::Test {
     SendFrom(marker, pings[0]);
     ASSERT_TRUE(receiver.WaitForLine("Refused a discovery datagram from " + OutsiderAddress(marker)))
         << receiver.Transcript();
+  }
+
+  // A and B end and start again, keeping their state in those folders as the agent does.
+  void RestartKeepingState(const std::filesystem::path& stateOfA, const std::filesystem::path& stateOfB) {
+    for (auto* peer : {&a, &b}) {
+      (*peer)->WriteLine("quit");
+      (*peer)->Finish();
+    }
+    a = StartPeer(kA, "host-a", "0 1 host-b", stateOfA);
+    b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB);
+    ASSERT_TRUE(a && b);
+  }
+
+  // The last frame of kind `id` going `direction` as A connects to B through a relay on the
+  // bridge, both sides connected once; empty when none came. The relay goes with the call.
+  std::vector<uint8_t> CaptureThroughRelay(Relay::Direction direction, uint32_t id) {
+    std::mutex mutex;
+    std::vector<uint8_t> captured;
+    Relay relay(*rig, NamespaceRig::MemberAddress(kB), [&](Relay& r, Relay::Direction going, Relay::Frame frame) {
+      if (going == direction && frame.id == id) {
+        std::lock_guard lock(mutex);
+        captured = frame.bytes;
+      }
+      r.Forward(going, frame);
+    });
+    a->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort));
+    EXPECT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
+    EXPECT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+    std::lock_guard lock(mutex);
+    return captured;
   }
 
   // Pings B took from the outsider's addresses.
@@ -965,13 +1002,7 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
   ASSERT_FALSE(stateOfA.Path().empty() || stateOfB.Path().empty()) << std::strerror(errno);
   const int tapOfA = OpenTap("corv-v" + std::to_string(kA));
   ASSERT_GE(tapOfA, 0) << std::strerror(errno);
-  for (auto* peer : {&a, &b}) {
-    (*peer)->WriteLine("quit");
-    (*peer)->Finish();
-  }
-  a = StartPeer(kA, "host-a", "0 1 host-b", stateOfA.Path());
-  b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB.Path());
-  ASSERT_TRUE(a && b);
+  ASSERT_NO_FATAL_FAILURE(RestartKeepingState(stateOfA.Path(), stateOfB.Path()));
 
   std::mutex mutex;
   std::vector<uint8_t> serverHello;
@@ -1061,21 +1092,8 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
 // hello comes in the middle of it, pairs with B the first time.
 TEST_F(ReplayNamespaceTest, AHelloReplayedFromEightAddressesLeavesANewPeersFirstPairingOpen) {
   std::mutex mutex;
-  std::vector<uint8_t> hello;
-  Relay relay(*rig, NamespaceRig::MemberAddress(kB), [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
-    if (direction == Relay::kAToB && frame.id == ClientHelloPacket::kId) {
-      std::lock_guard lock(mutex);
-      hello = frame.bytes;
-    }
-    r.Forward(direction, frame);
-  });
-  a->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort));
-  ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
-  ASSERT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
-  {
-    std::lock_guard lock(mutex);
-    ASSERT_FALSE(hello.empty());
-  }
+  const std::vector<uint8_t> hello = CaptureThroughRelay(Relay::kAToB, ClientHelloPacket::kId);
+  ASSERT_FALSE(hello.empty());
 
   // Each replayer: connect, send the hello, read until B closes (or answers), again.
   std::atomic<bool> stop{false};
@@ -1335,6 +1353,84 @@ TEST_F(ReplayNamespaceTest, APeerRestartedDuringAFloodFromOtherAddressesPairsAga
     b->WriteLine("send 0 back-after-the-restart");
     EXPECT_TRUE(WaitForNewLine(*a, "device data 1 back-after-the-restart")) << a->Transcript();
   }
+}
+
+
+// A and B keep their state as the agent does and pair by B's discovery (A, on channel 0,
+// opens the tunnel on B's ping). B restarts with its clock 300 s behind (its clock
+// corrected): its pings are no newer than the one A took before, which A says once at
+// warning level, and A still opens the tunnel to where it met B, so the pair comes up again.
+TEST_F(ReplayNamespaceTest, APeerRestartedWithItsClockBehindPairsAgain) {
+  StateFolder stateOfA, stateOfB;
+  ASSERT_FALSE(stateOfA.Path().empty() || stateOfB.Path().empty()) << std::strerror(errno);
+  ASSERT_NO_FATAL_FAILURE(RestartKeepingState(stateOfA.Path(), stateOfB.Path()));
+  b->WriteLine("discover force");
+  ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
+  ASSERT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+
+  const size_t aSaidBefore = a->Lines().size();
+  b->WriteLine("quit");
+  b->Finish();
+  ASSERT_TRUE(a->WaitForLineSince(aSaidBefore, "terminated host-b")) << a->Transcript();
+  b = rig->Start(kB, {PeerProgram(), "host-b", NamespaceRig::MemberAddress(kB), std::to_string(kPort), "broadcast",
+                      "state", stateOfB.Path().string()});
+  ASSERT_TRUE(b && b->WaitForLine("listening "));
+  // Behind before it sends anything.
+  b->WriteLine("clock -300");
+  ASSERT_TRUE(b->WaitForLine("clock moved"));
+  ASSERT_NO_FATAL_FAILURE(AddDevice(*b, "1 0 host-a"));
+  b->WriteLine("discover force");
+  EXPECT_TRUE(a->WaitForLineSince(aSaidBefore, "peer connected 1 host-b")) << a->Transcript();
+  EXPECT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+  EXPECT_EQ(a->CountLines("log 2 PingPacket of host host-b sent at "), 1u) << a->Transcript();
+  EXPECT_GE(a->CountLines("Initiating connection where host host-b was last met: (45122, 439041101, 1), to: " +
+                          NamespaceRig::MemberAddress(kB) + ":"),
+            1u);
+  b->WriteLine("send 0 after-the-step-back");
+  EXPECT_TRUE(a->WaitForLine("device data 1 after-the-step-back")) << a->Transcript();
+}
+
+// B is down and A's clock is 25 h past the capture of B's ServerHello: A's memory of hellos
+// no longer holds it. A connection A opens to the outsider, who answers with that hello and
+// has no keys for anything after it, is not held as B's: A promotes nothing, its address is
+// no member's, the real B's tunnel comes up beside it, and A closes it at the handshake's
+// bound.
+TEST_F(ReplayNamespaceTest, AServerHelloOlderThanTheMemoryGivesTheReplayerNoTunnel) {
+  constexpr size_t kReplayer = 1;
+  const std::vector<uint8_t> serverHello = CaptureThroughRelay(Relay::kBToA, ServerHelloPacket::kId);
+  ASSERT_FALSE(serverHello.empty());
+  // The relay's end ended A's tunnel through it.
+  ASSERT_TRUE(a->WaitForLine("terminated host-b")) << a->Transcript();
+  b->WriteLine("quit");
+  b->Finish();
+  HelloAnswerer answerer(*this, kReplayer, serverHello);
+  ASSERT_TRUE(answerer.Listening()) << std::strerror(errno);
+  a->WriteLine("clock " + std::to_string(HelloReplayMemory::kDefaultSeconds + 3600));
+  ASSERT_TRUE(a->WaitForLine("clock moved"));
+
+  const std::string toReplayer = "peer: host-b (" + OutsiderAddress(kReplayer) + ":" + std::to_string(kPort) + ")";
+  a->WriteLine("connect host-b " + OutsiderAddress(kReplayer) + " " + std::to_string(kPort));
+  ASSERT_TRUE(a->WaitForLine("Opened pending connection, " + toReplayer)) << a->Transcript();
+  a->WriteLine("member " + OutsiderAddress(kReplayer));
+  EXPECT_TRUE(a->WaitForLine("member " + OutsiderAddress(kReplayer) + " no")) << a->Transcript();
+
+  // The real B comes back, and A's tunnel to it comes up while the replayer's waits.
+  b = StartPeer(kB, "host-b", "1 0 host-a");
+  ASSERT_TRUE(b);
+  const size_t aSaidBefore = a->Lines().size();
+  a->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  EXPECT_TRUE(a->WaitForLineSince(aSaidBefore, "peer connected 1 host-b")) << a->Transcript();
+  EXPECT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+
+  a->WriteLine("clock " + std::to_string(ConnectionMgr::kPendingConnectionTimeout + 1));
+  ASSERT_TRUE(a->WaitForLine("clock moved"));
+  EXPECT_TRUE(a->WaitForLine("Shutting down idle pending connection: host-b (" + OutsiderAddress(kReplayer) + ":"))
+      << a->Transcript();
+  EXPECT_EQ(a->CountLines("Promoted pending connection, " + toReplayer), 0u) << a->Transcript();
+  EXPECT_EQ(a->CountLines("established host-b"), 2u) << a->Transcript();
+  a->WriteLine("member " + OutsiderAddress(kReplayer));
+  EXPECT_TRUE(a->WaitForLine("member " + OutsiderAddress(kReplayer) + " no")) << a->Transcript();
+  EXPECT_EQ(answerer.Connections(), 1u);
 }
 
 }  // namespace

@@ -19,12 +19,15 @@
 //   discover [force]                                one discovery try for the device
 //   disconnect <hostId>                             shuts the tunnel to that host down
 //   enabled                                         prints "enabled 1" or "enabled 0"
-//   clock <seconds>                                 moves the host's clock on, then prints
-//                                                   "clock moved"
+//   clock <seconds>                                 moves the host's clock on (back, when
+//                                                   negative), then prints "clock moved"
 //   wide-error <channel> <attributes>               an error packet to the peer on a channel
 //                                                   whose record's root carries that many
 //                                                   attributes more than its own
 //   memory <label>                                  prints "memory <label> <resident kB>"
+//   member <address>                                prints "member <address> yes" when the
+//                                                   host holds the address as a peer's,
+//                                                   else "member <address> no"
 //   quit
 //
 // Printed: "listening <port>", "established <hostId> initiated|accepted",
@@ -205,6 +208,11 @@ class Peer {
       std::string label;
       words >> label;
       Print("memory " + label + " " + std::to_string(ResidentKilobytes()));
+    } else if (command == "member") {
+      std::string address;
+      words >> address;
+      const bool held = context_->GetConnectionMgr().GetMemberAddresses().Holds(address);
+      Print("member " + address + (held ? " yes" : " no"));
     } else if (command == "clock") {
       int64_t seconds = 0;
       words >> seconds;
