@@ -539,8 +539,6 @@ class ReplayNamespaceTest : public ::testing::Test {
     // B answers or closes the connection: a wait for whichever comes, up to a wait's ceiling.
     pollfd ready{fd, POLLIN, 0};
     uint8_t byte = 0;
-    // B answers, or closes a refused connection: the wait ends at either, however loaded the
-    // machine (the ceiling only a hang reaches).
     const int patience = static_cast<int>(corv::testing::patience().count());
     if (::poll(&ready, 1, patience) <= 0) {
       ADD_FAILURE() << "B neither answered a hello from " << OutsiderAddress(i) << " nor closed its connection";
