@@ -159,7 +159,9 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
     for (auto until = std::chrono::steady_clock::now() + kGuard; !touch && std::chrono::steady_clock::now() < until;) {
       ASSERT_TRUE(receiver->command("touch 0 1"));
       touch = frame("vantor_touch_event", 2s);
-      if (!touch) ASSERT_TRUE(receiver->command("touch 0 0"));
+      if (!touch) {
+        ASSERT_TRUE(receiver->command("touch 0 0"));
+      }
     }
     ASSERT_TRUE(touch) << log();
   }
