@@ -112,6 +112,11 @@ class IIReceiver {
   virtual future<std::vector<Byte>> read_unique_identifier_async() = 0;
   virtual bool read_unique_identifier(std::vector<Byte>* identifier) = 0;
   virtual future<FirmwareInfo> read_fw_info(int32_t entry) = 0;
+  // Asks the receiver to report the link of every paired device again, one connection
+  // notification each, so that a notification lost on the way (a read buffer that overran)
+  // leaves no device in a link state it has left. One request at a time: asked while one is
+  // under way, one more follows it. A failed request is logged.
+  virtual void report_connections_again() = 0;
 };
 
 class IReceiver : public IIReceiver,
@@ -153,6 +158,8 @@ class ReceiverStub : public IReceiver {
   }
   bool read_unique_identifier(std::vector<Byte>*) override { return true; }
   future<FirmwareInfo> read_fw_info(int32_t) override { return make_ready_future(FirmwareInfo{}); }
+  // No receiver: the links are those of the devices' own.
+  void report_connections_again() override {}
 };
 
 }  // namespace vurov

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
@@ -692,6 +693,49 @@ future<bool> TavrinBus::enumerate_devices_attempt() {
         return false;
       },
       "enumerate_devices_attempt 2");
+}
+
+void TavrinBus::report_connections_again() {
+  {
+    std::lock_guard lock(m_reportAgainMutex);
+    if (m_reportAgainRunning) {
+      m_reportAgainWanted = true;
+      return;
+    }
+    m_reportAgainRunning = true;
+  }
+  VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus: asking the receiver to report its devices' links again");
+  std::weak_ptr<TavrinBus> weak = weak_from_this();
+  future<void> written;
+  try {
+    written = Vxr10Command::set_receiver_connection_state(self(), true);
+  } catch (...) {
+    written = make_exceptional_future<void>(std::current_exception());
+  }
+  written.on(immediateBusExecutor());
+  written
+      .then(
+          [weak](future<void>& f) {
+            try {
+              f.get();
+            } catch (const std::exception& error) {
+              VUROV_TRACE(kTag, runtime_log::kWarning,
+                          "TavrinBus: the receiver was not asked to report its devices' links again: %s", error.what());
+            }
+            if (auto bus = weak.lock()) bus->connectionsReportedAgain();
+          },
+          "TavrinBus::report_connections_again")
+      .ignore();
+}
+
+void TavrinBus::connectionsReportedAgain() {
+  bool again = false;
+  {
+    std::lock_guard lock(m_reportAgainMutex);
+    m_reportAgainRunning = false;
+    again = std::exchange(m_reportAgainWanted, false);
+  }
+  if (again) report_connections_again();
 }
 
 void TavrinBus::reportMismatch() {

@@ -189,6 +189,7 @@ class TavrinBus : public IDevice,
   future<std::vector<Byte>> read_unique_identifier_async() override;
   bool read_unique_identifier(std::vector<Byte>* identifier) override;
   future<FirmwareInfo> read_fw_info(int32_t entry) override;
+  void report_connections_again() override;
 
   // ---- per-slot queries of the slot devices ----
   future<std::string> get_devname(int32_t slot);
@@ -253,6 +254,8 @@ class TavrinBus : public IDevice,
   void runConnectionPass(int32_t index);
   void publishUnplug(std::shared_ptr<IHardwareDevice> device);
   void reportMismatch();
+  // The request of report_connections_again ended: the one asked for meanwhile follows.
+  void connectionsReportedAgain();
 
   static inline std::atomic<int32_t> g_instanceCount{0};
 
@@ -276,6 +279,11 @@ class TavrinBus : public IDevice,
   // Notification bits and enumeration.
   std::atomic<bool> m_notificationsEnabled{false};
   std::atomic<bool> m_enumerationWindow{false};
+  // report_connections_again: whether its request is under way, and whether another was
+  // asked for meanwhile. Leaf lock.
+  std::mutex m_reportAgainMutex;
+  bool m_reportAgainRunning = false;
+  bool m_reportAgainWanted = false;
   std::atomic<bool> m_softwarePresent{false};
   std::atomic<bool> m_registerZeroMonitoring{false};
   // The restore of register 0x00, on the bus executor only. At most one runs at a time; an
