@@ -9,6 +9,7 @@ bool ConnectionEventInbox::recordConnect(const DevicePtr& device, bool settingsR
   // No setup reached the device between the changes: one that lost them lost them for all.
   entry.settingsRetained = entry.settingsRetained && settingsRetained;
   entry.connected = true;
+  ++entry.changes;
   return startDelivery();
 }
 
@@ -17,6 +18,7 @@ bool ConnectionEventInbox::recordDisconnect(const DevicePtr& device) {
   Change& entry = entryOf(device);
   entry.connected = false;
   entry.disconnectedMeanwhile = true;
+  ++entry.changes;
   return startDelivery();
 }
 
@@ -34,6 +36,13 @@ void ConnectionEventInbox::forget(const vurov::IDevice* device) {
 std::size_t ConnectionEventInbox::waitingDevices() const {
   std::lock_guard lock(mutex_);
   return waiting_.size();
+}
+
+std::size_t ConnectionEventInbox::waitingChanges() const {
+  std::lock_guard lock(mutex_);
+  std::size_t changes = 0;
+  for (const Change& change : waiting_) changes += change.changes;
+  return changes;
 }
 
 ConnectionEventInbox::Change& ConnectionEventInbox::entryOf(const DevicePtr& device) {

@@ -6,8 +6,8 @@
 //
 // What a device's changes amount to: its latest link state; whether a disconnection came
 // among them (a connection after one is a reconnection, and the object first hears of the
-// disconnection); and, for a connection, whether every connection among them kept the
-// device's settings.
+// disconnection); for a connection, whether every connection among them kept the device's
+// settings; and how many changes it stands for (more than one: a burst).
 //
 // Per delivery:
 //
@@ -36,6 +36,7 @@ class ConnectionEventInbox {
     bool connected = false;
     bool disconnectedMeanwhile = false;  // a disconnection came among the changes
     bool settingsRetained = true;        // every connection among them kept the settings
+    std::size_t changes = 0;             // the changes recorded for it
   };
 
   // Record a change; true when a delivery is to be started (none waits).
@@ -48,8 +49,10 @@ class ConnectionEventInbox {
   // The device is gone: what it recorded is dropped.
   void forget(const vurov::IDevice* device);
 
-  // The devices with changes waiting, for tests and diagnostics.
+  // The devices with changes waiting, and the changes they stand for, for tests and
+  // diagnostics.
   std::size_t waitingDevices() const;
+  std::size_t waitingChanges() const;
 
  private:
   // The device's entry, made when it has none. Under the mutex.

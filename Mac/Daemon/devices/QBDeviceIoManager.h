@@ -16,8 +16,10 @@
 // only what its changes since the last delivery amount to (ConnectionEventInbox), and one
 // delivery at a time takes them to the main loop: a link that flaps at any rate costs the
 // loop one job and the device one connection pass at a time, and the device ends in its
-// latest state. The library's other connection events follow them through the same
-// executor, in the order they came.
+// latest state. A burst (more than one change of a device in a delivery) may have lost its
+// last notice on the way (a receiver's read buffer that overran) and nothing would tell the
+// link again: the device's link state is asked for once more after it. The library's other
+// connection events follow them through the same executor, in the order they came.
 
 #include <cstdint>
 #include <filesystem>
@@ -96,6 +98,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   const std::vector<QBDravikDevice::Pointer>& deviceObjects() const { return objects_; }
   // The devices whose connection changes wait for the main loop.
   std::size_t connectionChangesWaiting() const { return connectionEvents_.waitingDevices(); }
+  // The changes those devices' entries stand for.
+  std::size_t connectionChangesCoalesced() const { return connectionEvents_.waitingChanges(); }
   // Whether an arrival pass runs or waits to run.
   bool arrivalsPending() const {
     const DeviceSetupPasses* arrivals = arrivals_.existing();

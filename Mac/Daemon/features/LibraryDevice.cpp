@@ -1,6 +1,7 @@
 #include "Mac/Daemon/features/LibraryDevice.h"
 
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
 
 namespace library_device {
 namespace {
@@ -45,6 +46,25 @@ vurov::BusType busType(const std::shared_ptr<vurov::IDevice>& device) {
 std::shared_ptr<vurov::IReceiver> receiver(const std::shared_ptr<vurov::IDevice>& device) {
   auto library = asLibrary(device);
   return library ? library->receiver() : nullptr;
+}
+
+void askLinkStateAgain(const std::shared_ptr<vurov::IDevice>& device) {
+  auto library = asLibrary(device);
+  if (!library) return;
+  // The receiver is found on the device's job queue; the request leaves from there.
+  auto found = library->receiver_async();
+  found.on(vurov::immediate());
+  found
+      .then(
+          [](vurov::future<std::shared_ptr<vurov::IReceiver>>& receiver) {
+            try {
+              if (auto paired = receiver.get()) paired->report_connections_again();
+            } catch (const std::exception& error) {
+              corv::trace("LibraryDevice", 1, "-- the link state of a device was not asked again: %s", error.what());
+            }
+          },
+          "askLinkStateAgain")
+      .ignore();
 }
 
 bool isBleTorvReceiver(const std::shared_ptr<vurov::IDevice>& device) {

@@ -20,6 +20,11 @@ std::string name(const std::shared_ptr<vurov::IDevice>& device);
 bool connected(const std::shared_ptr<vurov::IDevice>& device);
 vurov::BusType busType(const std::shared_ptr<vurov::IDevice>& device);
 std::shared_ptr<vurov::IReceiver> receiver(const std::shared_ptr<vurov::IDevice>& device);
+// Asks for the device's link state once more, without waiting: a device behind a receiver
+// has the receiver report its paired devices' links again (the answers arrive as the
+// library's connection events). A device on a link of its own has nothing to ask: its link
+// is its node's.
+void askLinkStateAgain(const std::shared_ptr<vurov::IDevice>& device);
 bool isBleTorvReceiver(const std::shared_ptr<vurov::IDevice>& device);
 bool isBleTorvDevice(const std::shared_ptr<vurov::IDevice>& device);
 unsigned activity(const std::shared_ptr<vurov::IDevice>& device);

@@ -1,5 +1,5 @@
 // The inbox of the devices' link changes: what a device's changes since the last delivery
-// amount to, and one delivery started at a time.
+// amount to (and how many they were), and one delivery started at a time.
 
 #include <gtest/gtest.h>
 
@@ -57,10 +57,14 @@ TEST(ConnectionEventInbox, ADevicesChangesAmountToItsLatestState) {
           (*change == 'D' ? inbox.recordDisconnect(device) : inbox.recordConnect(device, *change == 'C')) ? 1 : 0;
     EXPECT_EQ(deliveries, 1);
     EXPECT_EQ(inbox.waitingDevices(), 1u);
+    const std::size_t recorded = std::string(c.changes).size();
+    EXPECT_EQ(inbox.waitingChanges(), recorded);
     const auto taken = inbox.take();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].device, device);
     EXPECT_EQ(text(taken[0]), c.delivered);
+    EXPECT_EQ(taken[0].changes, recorded) << "a burst is told as one";
+    EXPECT_EQ(inbox.waitingChanges(), 0u);
     EXPECT_EQ(inbox.waitingDevices(), 0u);
   }
 }

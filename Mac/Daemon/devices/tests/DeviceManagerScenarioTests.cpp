@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/Device.h"
@@ -30,6 +31,16 @@ namespace {
 
 constexpr std::uint32_t kModelId = 0x24082;
 constexpr std::uint32_t kUnitId = 0x0A1B2C3D;
+
+// Counts the receiver's reports as the library reads them: all, or those equal to `only`.
+struct ReceiverReads : vurov::Subscriber<vurov::IIHardwareDevice::Read> {
+  explicit ReceiverReads(std::optional<sim::Bytes> only = std::nullopt) : only(std::move(only)) {}
+  const std::optional<sim::Bytes> only;
+  std::atomic<std::size_t> count{0};
+  void onRead(std::vector<vurov::Byte> report, std::uint32_t, std::uint32_t) override {
+    if (!only || report == *only) ++count;
+  }
+};
 
 class DeviceManagerScenario : public AgentDeviceRig {
  protected:
@@ -88,6 +99,53 @@ class DeviceManagerScenario : public AgentDeviceRig {
     receiver.setLinkUp(0, true);
     receiverLink->send(receiver.connectionNotification(0));
     return runMainUntil(back);
+  }
+
+  // `reads` counts the reports the library reads from the receiver, whose bus is returned
+  // (null, and the test failed, when there is none).
+  std::shared_ptr<vurov::TavrinBus> follow(const std::shared_ptr<ReceiverReads>& reads) {
+    auto bus = listedDevice<vurov::TavrinBus>(0xC52B);
+    EXPECT_TRUE(bus) << "no receiver bus";
+    if (bus)
+      reads->subscribe(bus->hardware_device(), vurov::weak_executor(vurov::immediate(), std::weak_ptr<void>(reads)));
+    return bus;
+  }
+
+  // The receiver tells the mouse in slot 0 down and up again `changes` times (down first, up
+  // last), as fast as the host reads: in bursts of what the report socket holds, each sent
+  // once the library read the one before. The main loop does not turn meanwhile. Returns the
+  // most blocks that waited for the main loop at once.
+  std::size_t floodTheLink(sim::SimulatedReceiver& receiver, std::size_t changes) {
+    constexpr std::size_t kBurst = 100;  // what the report socket holds
+    auto reads = std::make_shared<ReceiverReads>();
+    auto bus = follow(reads);
+    if (!bus) return 0;
+    std::vector<sim::Bytes> flood;
+    for (std::size_t i = 0; i < changes; ++i) {
+      receiver.setLinkUp(0, i % 2 == 1);
+      flood.push_back(receiver.connectionNotification(0));
+    }
+    std::size_t mostWaiting = 0;
+    for (std::size_t sent = 0; sent < flood.size(); sent += kBurst) {
+      const std::size_t readBefore = reads->count;
+      const std::size_t end = std::min(flood.size(), sent + kBurst);
+      receiverLink->send(
+          std::vector<sim::Bytes>(flood.begin() + static_cast<long>(sent), flood.begin() + static_cast<long>(end)));
+      EXPECT_TRUE(vurov::manager_testing::eventually([&] { return reads->count >= readBefore + (end - sent); }))
+          << sent;
+      mostWaiting = std::max(mostWaiting, mainLoop.pendingPerforms());
+    }
+    reads->unsubscribe(bus->hardware_device());
+    return mostWaiting;
+  }
+
+  // The mouse paired in slot 0 of `receiver`, listed and set up, the main loop idle.
+  void mouseSetUpBehind(const std::shared_ptr<sim::SimulatedReceiver>& receiver) {
+    receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
+    startManager();
+    ASSERT_TRUE(attachReceiver(receiver));
+    ASSERT_TRUE(objectConnectedAndSetUp());
+    mainLoop.runUntilIdle();
   }
 
   bool objectConnectedAndSetUp() {
@@ -723,46 +781,19 @@ TEST(DeviceFactory, ClassesAndReceiverVersions) {
 }
 
 
-// Counts the receiver's reports as the library reads them.
-struct ReceiverReads : vurov::Subscriber<vurov::IIHardwareDevice::Read> {
-  std::atomic<std::size_t> count{0};
-  void onRead(std::vector<vurov::Byte>, std::uint32_t, std::uint32_t) override { ++count; }
-};
-
 // The receiver tells the mouse's link down and up again 40,000 times as fast as the host
 // reads, while the main loop is busy elsewhere: the changes wait for the loop as one
 // delivery, not a job each (a few of the device's reports wait beside it), and once it turns the object hears far fewer changes than the
 // flood made, ends connected and set up again, and the mouse answers.
 TEST_F(DeviceManagerScenario, AFloodOfLinkChangesWaitsAsOneDeliveryAndEndsInTheLatestState) {
   constexpr std::size_t kChanges = 40000;
-  constexpr std::size_t kBurst = 100;  // what the report socket holds
   auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
-  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
-  startManager();
-  ASSERT_TRUE(attachReceiver(receiver));
-  ASSERT_TRUE(objectConnectedAndSetUp());
-  mainLoop.runUntilIdle();
-  auto bus = listedDevice<vurov::TavrinBus>(0xC52B);
-  ASSERT_TRUE(bus);
-  auto reads = std::make_shared<ReceiverReads>();
-  reads->subscribe(bus->hardware_device(), vurov::weak_executor(vurov::immediate(), std::weak_ptr<void>(reads)));
+  ASSERT_NO_FATAL_FAILURE(mouseSetUpBehind(receiver));
   const auto countOf = [](const std::string& line) { return RecordingImplementation::linesStartingWith(line).size(); };
   const std::size_t setUpsBefore = countOf("0x4082 setup");
 
-  std::vector<sim::Bytes> flood;
-  for (std::size_t i = 0; i < kChanges; ++i) {
-    receiver->setLinkUp(0, i % 2 == 1);  // down, up, ...: up last
-    flood.push_back(receiver->connectionNotification(0));
-  }
-  std::size_t mostWaiting = 0;
-  for (std::size_t sent = 0; sent < flood.size(); sent += kBurst) {
-    const std::size_t readBefore = reads->count;
-    receiverLink->send(std::vector<sim::Bytes>(flood.begin() + static_cast<long>(sent),
-                                               flood.begin() + static_cast<long>(sent + kBurst)));
-    ASSERT_TRUE(vurov::manager_testing::eventually([&] { return reads->count >= readBefore + kBurst; })) << sent;
-    mostWaiting = std::max(mostWaiting, mainLoop.pendingPerforms());
-  }
-  reads->unsubscribe(bus->hardware_device());
+  const std::size_t mostWaiting = floodTheLink(*receiver, kChanges);
+  ASSERT_FALSE(HasFailure());
   // Beside the one delivery only the device's own reports wait: the answers to the checks
   // the library makes of its latest connection, a few hundred at the most.
   EXPECT_LT(mostWaiting, kChanges / 20) << "the link changes waited for the main loop as jobs of their own";
@@ -785,6 +816,61 @@ TEST_F(DeviceManagerScenario, AFloodOfLinkChangesWaitsAsOneDeliveryAndEndsInTheL
   ASSERT_TRUE(root);
   vurov::Byte protocol = 0, targetSw = 0;
   EXPECT_TRUE(root->GetProtocolVersion(0, &protocol, &targetSw, nullptr));
+}
+
+// The receiver tells the mouse's link down and up again thousands of times, and the notice
+// of the flood's very last change (the link back up) is lost on the way, as when the host's
+// read buffer overruns: the last notice the host reads says the link is down. The burst ends
+// with the receiver asked for its links again, once a burst and not once a change, and the
+// mouse ends listed, connected, set up and answering.
+TEST_F(DeviceManagerScenario, AFloodWhoseLastNoticeIsLostEndsWithTheDeviceConnectedSetUpAndAnswering) {
+  constexpr std::size_t kChanges = 4000;
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  ASSERT_NO_FATAL_FAILURE(mouseSetUpBehind(receiver));
+  auto mouse = listedDevice<vurov::Device>(0x4082);
+  ASSERT_TRUE(mouse);
+  const auto countOf = [](const std::string& line) { return RecordingImplementation::linesStartingWith(line).size(); };
+  const std::size_t setUpsBefore = countOf("0x4082 setup");
+  // The requests that have the receiver report every paired device's link.
+  const auto asksForTheLinks = [&] {
+    const sim::Bytes ask{0x10, 0xFF, 0x80, 0x02, 0x02, 0x00, 0x00};
+    const auto received = receiver->received();
+    return std::count(received.begin(), received.end(), ask);
+  };
+  const auto asksBefore = asksForTheLinks();
+
+  floodTheLink(*receiver, kChanges);
+  ASSERT_FALSE(HasFailure());
+  // The library followed the flood to its end (the link up), and its changes wait for the
+  // main loop as one burst: a disconnection and a connection at least.
+  ASSERT_TRUE(vurov::manager_testing::eventually(
+      [&] { return mouse->connected() && manager->connectionChangesCoalesced() >= 2; }));
+  // The link goes down and comes up again; the notice of the second change is lost. (An
+  // answer of the mouse's to a request under way may still bring its link back, as the
+  // receiver's reports of a slot do, but no notice would.)
+  receiver->setLinkUp(0, false);
+  auto downRead = std::make_shared<ReceiverReads>(receiver->connectionNotification(0));
+  receiver->setLinkUp(0, true);
+  auto bus = follow(downRead);
+  ASSERT_TRUE(bus);
+  receiverLink->send(*downRead->only);
+  ASSERT_TRUE(vurov::manager_testing::eventually([&] { return downRead->count > 0; }));
+  downRead->unsubscribe(bus->hardware_device());
+
+  ASSERT_TRUE(runMainUntil([&] {
+    return manager->connectionChangesWaiting() == 0 && manager->deviceObjects().size() == 1 &&
+           manager->deviceObjects().front()->isConnected() && mouse->connected() &&
+           countOf("0x4082 setup") > setUpsBefore;
+  }));
+  EXPECT_EQ(services->callsStartingWith("removeDevice").size(), 0u);
+  EXPECT_EQ(services->calls.back().rfind("disconnected", 0), std::string::npos) << services->calls.back();
+  auto root = library_device::feature<vurov::IFeature0000Root>(mouse);
+  ASSERT_TRUE(root);
+  vurov::Byte protocol = 0, targetSw = 0;
+  EXPECT_TRUE(root->GetProtocolVersion(0, &protocol, &targetSw, nullptr)) << "the mouse does not answer";
+  const auto asks = asksForTheLinks() - asksBefore;
+  EXPECT_GE(asks, 1);
+  EXPECT_LT(asks, static_cast<long>(kChanges / 100)) << "the links were asked for once a change";
 }
 
 }  // namespace
