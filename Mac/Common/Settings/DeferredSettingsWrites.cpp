@@ -1,5 +1,7 @@
 #include "Mac/Common/Settings/DeferredSettingsWrites.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
@@ -13,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kTag = "QBSettingsManager";
 constexpr int kError = 1;
+constexpr int kInfo = 2;
 }  // namespace
 
 plist::Result<void> DeferredSettingsWrites::writeBinaryFile(const fs::path& path, const plist::Value& state) {
@@ -24,36 +27,67 @@ plist::Result<void> DeferredSettingsWrites::writeBinaryFile(const fs::path& path
   return {};
 }
 
-DeferredSettingsWrites::DeferredSettingsWrites(std::string queueName, FileWriter writer)
-    : writer_(std::move(writer)), queue_(std::make_unique<runloop::SerialQueue>(std::move(queueName))) {}
+DeferredSettingsWrites::DeferredSettingsWrites(std::string queueName, FileWriter writer, runloop::RunLoop* timers)
+    : writer_(std::move(writer)),
+      timers_(timers),
+      queue_(std::make_unique<runloop::SerialQueue>(std::move(queueName))) {
+  gate_->writes = this;
+}
 
 DeferredSettingsWrites::~DeferredSettingsWrites() {
-  waitForPendingWrites();
+  {
+    std::lock_guard lock(gate_->mutex);
+    gate_->writes = nullptr;
+  }
   {
     std::lock_guard lock(mutex_);
-    for (auto& [path, snapshot] : failed_) {
-      corv::trace(kTag, kError, "-- [storePesistentDictionary] writing %s once more before the store ends",
-                  path.c_str());
-      pending_.emplace(path, std::move(snapshot));
-      queue_->async([this, file = path] { writeLatest(file); });
+    ending_ = true;
+    for (auto& [path, file] : files_) {
+      if (file.timer) file.timer->cancel();
+      file.timer.reset();
+      if (!file.pending && file.failed) {
+        corv::trace(kTag, kError, "-- [storePesistentDictionary] writing %s once more before the store ends",
+                    path.c_str());
+        file.pending = file.failed;
+      }
+      if (file.pending) {
+        file.arranged = true;
+        queue_->async([this, at = path] { writeLatest(at); });
+      }
     }
-    failed_.clear();
   }
   // Destroying the queue carries out what it holds.
   queue_.reset();
 }
 
+runloop::RunLoop& DeferredSettingsWrites::timers() { return timers_ ? *timers_ : queue_->loop(); }
+
 void DeferredSettingsWrites::queue(const fs::path& path, Snapshot snapshot) {
-  bool alreadyQueued;
-  {
-    std::lock_guard lock(mutex_);
-    auto [it, inserted] = pending_.try_emplace(path);
-    alreadyQueued = !inserted;
-    it->second = std::move(snapshot);
-    failed_.erase(path);
+  std::lock_guard lock(mutex_);
+  File& file = files_[path];
+  file.pending = std::move(snapshot);
+  file.failed = nullptr;
+  // A retry waits: the new state goes at once.
+  if (file.arranged && file.timer) {
+    file.timer->cancel();
+    file.timer.reset();
+    file.arranged = false;
   }
-  // One queued block per file: a later write replaces an earlier one not carried out yet.
-  if (!alreadyQueued) queue_->async([this, path] { writeLatest(path); });
+  arrange(path, file);
+}
+
+void DeferredSettingsWrites::arrange(const fs::path& path, File& file) {
+  if (file.arranged) return;  // a later write replaces one whose turn has not come
+  file.arranged = true;
+  queue_->async([this, path] { writeLatest(path); });
+}
+
+void DeferredSettingsWrites::queueAfter(runloop::Duration wait, const fs::path& path, File& file) {
+  file.timer = timers().addTimer(wait, [gate = gate_, path] {
+    std::lock_guard lock(gate->mutex);
+    if (DeferredSettingsWrites* writes = gate->writes)
+      writes->queue_->async([writes, path] { writes->writeLatest(path); });
+  });
 }
 
 void DeferredSettingsWrites::waitForPendingWrites() { queue_->sync([] {}); }
@@ -62,11 +96,13 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
   Snapshot snapshot;
   {
     std::lock_guard lock(mutex_);
-    auto it = pending_.find(path);
-    if (it == pending_.end()) return;
-    snapshot = std::move(it->second);
-    pending_.erase(it);
+    File& file = files_[path];
+    file.arranged = false;
+    file.timer.reset();
+    snapshot = std::move(file.pending);
+    file.pending = nullptr;
   }
+  if (!snapshot) return;  // carried out by a write queued before
   const std::shared_ptr<const plist::Value> state = snapshot();
   if (!state) return;
   plist::Result<void> written;
@@ -75,11 +111,27 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
     written = writer_(path, *state);
   }
   std::lock_guard lock(mutex_);
+  File& file = files_[path];
   if (written) {
-    failed_.erase(path);
+    if (file.retryWait != runloop::Duration::zero())
+      corv::trace(kTag, kInfo, "-- [storePesistentDictionary] %s is written again", path.c_str());
+    file.failed = nullptr;
+    file.retryWait = runloop::Duration::zero();
     return;
   }
-  corv::trace(kTag, kError, "-- [storePesistentDictionary] %s; the file keeps what it held", written.error().c_str());
-  // A write queued meanwhile carries the same state or a later one.
-  if (!pending_.count(path)) failed_[path] = std::move(snapshot);
+  // A write queued meanwhile carries the same state or a later one; ending, none is tried again.
+  if (file.pending || ending_) {
+    corv::trace(kTag, kError, "-- [storePesistentDictionary] %s; the file keeps what it held", written.error().c_str());
+    if (!file.pending) file.failed = std::move(snapshot);
+    return;
+  }
+  file.retryWait =
+      file.retryWait == runloop::Duration::zero() ? kFirstRetry : std::min(2 * file.retryWait, kLongestRetry);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(file.retryWait).count();
+  corv::trace(kTag, kError, "-- [storePesistentDictionary] %s; the file keeps what it held; tried again in %lld s",
+              written.error().c_str(), static_cast<long long>(seconds));
+  file.failed = snapshot;
+  file.pending = std::move(snapshot);
+  file.arranged = true;
+  queueAfter(file.retryWait, path, file);
 }

@@ -5,10 +5,17 @@
 // caller's thread pays for a write does not grow with the file.
 //
 // Queued writes of one file coalesce: the state queued last is the one written, and no
-// earlier write of a file ever lands after a later one. A write that fails is logged at
-// error level and leaves the file as it was (the writer replaces files atomically); the
-// file is written again by its next write, or once more as the writes end. Destroying the
-// writes carries out every write queued before.
+// earlier write of a file ever lands after a later one.
+//
+// A write that fails is logged at error level and leaves the file as it was (the writer
+// replaces files atomically); it is tried again after kFirstRetry, then after twice the
+// wait before, up to kLongestRetry, until it lands (or a later write of the file takes its
+// place). Destroying the writes carries out every write queued before, and the failed ones
+// once more.
+//
+// The retries are timed on a run loop's clock: the queue's own loop unless
+// the maker hands in another (a test's, with a fake clock); the timers only queue the write.
+// A file's write per turn: one queued block or one timer at a time.
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +25,7 @@
 
 #include "Platform/plist/Result.h"
 #include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
 
 class DeferredSettingsWrites {
@@ -27,32 +35,55 @@ class DeferredSettingsWrites {
   // Serialises a state and replaces the file with it; runs on the queue.
   using FileWriter = std::function<plist::Result<void>(const std::filesystem::path&, const plist::Value&)>;
 
+  static constexpr runloop::Duration kFirstRetry = std::chrono::seconds(1);
+  static constexpr runloop::Duration kLongestRetry = std::chrono::seconds(60);
+
   // The writer of settings files: a binary property list, written atomically (temporary
   // file in the same folder, fsync, rename, fsync of the folder) with mode 0600 into a
   // folder of mode 0700.
   static plist::Result<void> writeBinaryFile(const std::filesystem::path& path, const plist::Value& state);
 
-  // `queueName` names the queue's thread.
-  DeferredSettingsWrites(std::string queueName, FileWriter writer);
+  // `queueName` names the queue's thread; `timers` times the retries (null:
+  // the queue's own loop) and outlives the writes.
+  DeferredSettingsWrites(std::string queueName, FileWriter writer, runloop::RunLoop* timers = nullptr);
   ~DeferredSettingsWrites();
   DeferredSettingsWrites(const DeferredSettingsWrites&) = delete;
   DeferredSettingsWrites& operator=(const DeferredSettingsWrites&) = delete;
 
   // Queues a write of `path`; takes constant time.
   void queue(const std::filesystem::path& path, Snapshot snapshot);
-  // Blocks until every write queued so far is carried out.
+  // Blocks until every write queued so far is carried out. A failed write waits for its
+  // retry.
   void waitForPendingWrites();
 
   runloop::SerialQueue& serialQueue() { return *queue_; }
 
  private:
+  // What one file's writes have come to; under mutex_.
+  struct File {
+    Snapshot pending;               // the write whose turn has not come, if any
+    bool arranged = false;          // a block is queued or the timer set for it
+    runloop::SourceRef timer;       // the retry's, while it waits
+    Snapshot failed;                // what the last write, which failed, was to hold
+    runloop::Duration retryWait{};  // the wait before the last retry; zero while none failed
+  };
+  // Timers call back through this, so that none reaches the writes once they are going.
+  struct TimerGate {
+    std::mutex mutex;
+    DeferredSettingsWrites* writes = nullptr;
+  };
+
+  runloop::RunLoop& timers();
+  // The file's pending write gets its turn: queued at once.
+  void arrange(const std::filesystem::path& path, File& file);                             // under mutex_
+  void queueAfter(runloop::Duration wait, const std::filesystem::path& path, File& file);  // under mutex_
   void writeLatest(const std::filesystem::path& path);
 
   FileWriter writer_;
+  runloop::RunLoop* timers_;
+  std::shared_ptr<TimerGate> gate_ = std::make_shared<TimerGate>();
   std::mutex mutex_;
-  // The write each path waits for; one queued block per path.
-  std::map<std::filesystem::path, Snapshot> pending_;
-  // Paths whose last write failed, with what they were to hold.
-  std::map<std::filesystem::path, Snapshot> failed_;
+  std::map<std::filesystem::path, File> files_;
+  bool ending_ = false;  // no retry is arranged any more
   std::unique_ptr<runloop::SerialQueue> queue_;
 };

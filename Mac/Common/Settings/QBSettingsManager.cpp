@@ -166,8 +166,8 @@ QBSettingsManager::QBSettingsManager(Configuration configuration) : configuratio
   if (!configuration_.naturalScrollingPreference) configuration_.naturalScrollingPreference = [] { return 1; };
   if (!configuration_.writeSettingsFile) configuration_.writeSettingsFile = DeferredSettingsWrites::writeBinaryFile;
   removeStrayTemporaryFiles();
-  deferredWrites_ =
-      std::make_unique<DeferredSettingsWrites>("com.corvane.deferred.writing", configuration_.writeSettingsFile);
+  deferredWrites_ = std::make_unique<DeferredSettingsWrites>(
+      "com.corvane.deferred.writing", configuration_.writeSettingsFile, configuration_.writeTimers);
 }
 
 QBSettingsManager::~QBSettingsManager() {

@@ -12,9 +12,10 @@
 // write's turn comes, and serialises and writes them there (see DeferredSettingsWrites.h),
 // so a change costs its caller the keys it changes, not the file. Writes are atomic
 // (temporary file, fsync, rename, fsync of the folder); queued writes of one file coalesce
-// to the latest state and are all carried out before the store goes away. Reads are served
-// from the cache, so a read right after a change sees it. A settings file that cannot be
-// parsed is logged, kept aside as "<name>.corrupt" and read as absent.
+// to the latest state, a failed write is tried again until it lands, and all are carried
+// out before the store goes away. Reads are served from the cache, so a read right after a
+// change sees it. A settings file that cannot be parsed is logged, kept aside as
+// "<name>.corrupt" and read as absent.
 //
 // The per-key lines of a change (what changed, and the difference of a changed dictionary)
 // are made only while their level is written (corv::traceWanted).
@@ -64,6 +65,9 @@ class QBSettingsManager {
     // Serialises and writes one settings file, on the writing queue (unset: a binary
     // property list written atomically, DeferredSettingsWrites::writeBinaryFile).
     DeferredSettingsWrites::FileWriter writeSettingsFile;
+    // The loop whose clock times the retries of failed writes (unset: the writing queue's
+    // own); it outlives the store.
+    runloop::RunLoop* writeTimers = nullptr;
 
     // $HOME/.config/corvane, the real root, the running system's version and host name.
     static Configuration fromEnvironment(std::string bundleVersion);

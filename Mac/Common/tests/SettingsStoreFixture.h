@@ -104,6 +104,7 @@ class SettingsStoreTest : public ::testing::Test {
         notifications_.push_back({type, pid, unit, ext, data});
       };
       if (writer_) config.writeSettingsFile = writer_;
+      config.writeTimers = writeTimers_;
       store_ = std::make_unique<QBSettingsManager>(std::move(config));
     }
     return *store_;
@@ -154,6 +155,8 @@ class SettingsStoreTest : public ::testing::Test {
   TempDir home_, root_;
   // The store's writer of settings files, when a test puts its own.
   DeferredSettingsWrites::FileWriter writer_;
+  // The loop that times the store's spaced writes and retries, when a test puts its own.
+  runloop::RunLoop* writeTimers_ = nullptr;
   std::shared_ptr<ScriptedDeviceClasses> classes_;
   std::unique_ptr<QBSettingsManager> store_;
   std::vector<PostedNotification> notifications_;

@@ -1,7 +1,7 @@
 // The settings store's writes: a change returns before its file is serialised or written,
 // the file ends with the last change, a file's writes land in order, a failed write keeps
-// the file and loses nothing, and the per-key lines of a change are made only while their
-// level is written.
+// the file, loses nothing and is tried again until it lands, and the per-key lines of a
+// change are made only while their level is written.
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Mac/Common/tests/SettingsStoreFixture.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ class GatedWriter {
   bool entered() {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 10s, [this] { return entered_ > 0; });
+  }
+  // The writes that reached the gate.
+  int entries() {
+    std::lock_guard lock(mutex_);
+    return entered_;
   }
   bool ranOn(std::thread::id thread) {
     std::lock_guard lock(mutex_);
@@ -120,6 +126,19 @@ class SettingsWritesTest : public SettingsStoreTest {
     return value.ok() && value->isDict() ? value->asDict()->getInteger("counter", -1) : -1;
   }
   static plist::Dictionary counter(std::int64_t value) { return *Value::dict({{"counter", value}}).asDict(); }
+  // The global settings are written with counter 1; the write of counter 2 fails with
+  // `reason`, is logged and keeps the file.
+  void failTheSecondGlobalWrite(const std::string& reason) {
+    store().accessGlobalSettings();
+    store().updateGlobalSettings(counter(1));
+    store().waitForPendingWrites();
+    ASSERT_EQ(counterOnDisk(0xFFFF), 1);
+    gate_.failWith(reason);
+    store().updateGlobalSettings(counter(2));
+    store().waitForPendingWrites();
+    EXPECT_TRUE(logged(reason, 1)) << "the failure is not an error line";
+    EXPECT_EQ(counterOnDisk(0xFFFF), 1) << "the previous file is not intact";
+  }
 
   GatedWriter gate_;
   std::mutex linesMutex_;
@@ -175,17 +194,8 @@ TEST_F(SettingsWritesTest, WritesOfAFileLandInTheOrderOfTheChanges) {
 }
 
 TEST_F(SettingsWritesTest, AFailedWriteIsLoggedKeepsTheFileAndIsWrittenAgain) {
-  store().accessGlobalSettings();
-  store().updateGlobalSettings(counter(1));
-  store().waitForPendingWrites();
-  ASSERT_EQ(counterOnDisk(0xFFFF), 1);
-
   const std::string reason = "no space left on the test's disk";
-  gate_.failWith(reason);
-  store().updateGlobalSettings(counter(2));
-  store().waitForPendingWrites();
-  EXPECT_TRUE(logged(reason, 1)) << "the failure is not an error line";
-  EXPECT_EQ(counterOnDisk(0xFFFF), 1) << "the previous file is not intact";
+  ASSERT_NO_FATAL_FAILURE(failTheSecondGlobalWrite(reason));
   EXPECT_EQ(store().accessGlobalSettings().getInteger("counter"), 2);
 
   // The next write of the file carries the change that failed.
@@ -201,6 +211,55 @@ TEST_F(SettingsWritesTest, AFailedWriteIsLoggedKeepsTheFileAndIsWrittenAgain) {
   EXPECT_EQ(counterOnDisk(0xFFFF), 2);
   gate_.failWith(std::nullopt);
   store_.reset();
+  EXPECT_EQ(counterOnDisk(0xFFFF), 3);
+}
+
+// The disk is full: a change's write fails and keeps the file; it is tried again on the
+// writes' clock, each wait twice the one before, and lands once there is room again, with
+// no later change and no end of the store to carry it.
+TEST_F(SettingsWritesTest, AFailedWriteIsTriedAgainUntilItLands) {
+  runloop::ManualRunLoop timers;
+  writeTimers_ = &timers;
+  const std::string reason = "No space left on device";
+  ASSERT_NO_FATAL_FAILURE(failTheSecondGlobalWrite(reason));
+  const int tries = gate_.entries();
+  const auto first = DeferredSettingsWrites::kFirstRetry;
+  timers.advance(first);
+  store().waitForPendingWrites();
+  EXPECT_EQ(gate_.entries(), tries + 1) << "the failed write was not tried again";
+  EXPECT_EQ(counterOnDisk(0xFFFF), 1);
+
+  // Room comes back: the next try, twice the wait later, lands.
+  gate_.failWith(std::nullopt);
+  timers.advance(2 * first - std::chrono::milliseconds(1));
+  store().waitForPendingWrites();
+  EXPECT_EQ(gate_.entries(), tries + 1) << "tried again before its wait";
+  timers.advance(std::chrono::milliseconds(1));
+  store().waitForPendingWrites();
+  EXPECT_EQ(gate_.entries(), tries + 2);
+  EXPECT_EQ(counterOnDisk(0xFFFF), 2);
+  EXPECT_EQ(timers.activeTimers(), 0u) << "a write that landed is tried again";
+
+  // The waits grow to a minute at the most, and a failure's streak begins anew once a
+  // write lands.
+  gate_.failWith(reason);
+  store().updateGlobalSettings(counter(3));
+  store().waitForPendingWrites();
+  runloop::Duration wait = first;
+  for (int i = 0; i < 10; ++i, wait = std::min(2 * wait, DeferredSettingsWrites::kLongestRetry)) {
+    SCOPED_TRACE(i);
+    const int before = gate_.entries();
+    timers.advance(wait - std::chrono::milliseconds(1));
+    store().waitForPendingWrites();
+    EXPECT_EQ(gate_.entries(), before);
+    timers.advance(std::chrono::milliseconds(1));
+    store().waitForPendingWrites();
+    EXPECT_EQ(gate_.entries(), before + 1);
+  }
+  EXPECT_EQ(wait, DeferredSettingsWrites::kLongestRetry);
+  gate_.failWith(std::nullopt);
+  timers.advance(wait);
+  store().waitForPendingWrites();
   EXPECT_EQ(counterOnDisk(0xFFFF), 3);
 }
 
