@@ -67,8 +67,8 @@ void DeferredSettingsWrites::queue(const fs::path& path, Snapshot snapshot) {
   File& file = files_[path];
   file.pending = std::move(snapshot);
   file.failed = nullptr;
-  // A retry waits: the new state goes at once.
-  if (file.arranged && file.timer) {
+  // A retry waits longer than the spacing: the new state goes at the spacing's pace.
+  if (file.arranged && file.timer && file.timerIsRetry) {
     file.timer->cancel();
     file.timer.reset();
     file.arranged = false;
@@ -79,6 +79,13 @@ void DeferredSettingsWrites::queue(const fs::path& path, Snapshot snapshot) {
 void DeferredSettingsWrites::arrange(const fs::path& path, File& file) {
   if (file.arranged) return;  // a later write replaces one whose turn has not come
   file.arranged = true;
+  const runloop::TimePoint now = timers().now();
+  const runloop::TimePoint allowed = file.lastAttempt + kWriteSpacing;
+  if (file.written && now < allowed) {
+    queueAfter(allowed - now, path, file);
+    file.timerIsRetry = false;
+    return;
+  }
   queue_->async([this, path] { writeLatest(path); });
 }
 
@@ -90,7 +97,18 @@ void DeferredSettingsWrites::queueAfter(runloop::Duration wait, const fs::path& 
   });
 }
 
-void DeferredSettingsWrites::waitForPendingWrites() { queue_->sync([] {}); }
+void DeferredSettingsWrites::waitForPendingWrites() {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [path, file] : files_) {
+      if (!file.timer || file.timerIsRetry) continue;
+      file.timer->cancel();
+      file.timer.reset();
+      queue_->async([this, at = path] { writeLatest(at); });
+    }
+  }
+  queue_->sync([] {});
+}
 
 void DeferredSettingsWrites::writeLatest(const fs::path& path) {
   Snapshot snapshot;
@@ -99,6 +117,7 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
     File& file = files_[path];
     file.arranged = false;
     file.timer.reset();
+    file.timerIsRetry = false;
     snapshot = std::move(file.pending);
     file.pending = nullptr;
   }
@@ -112,6 +131,8 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
   }
   std::lock_guard lock(mutex_);
   File& file = files_[path];
+  file.written = true;
+  if (!ending_) file.lastAttempt = timers().now();  // ending, the queue may be going
   if (written) {
     if (file.retryWait != runloop::Duration::zero())
       corv::trace(kTag, kInfo, "-- [storePesistentDictionary] %s is written again", path.c_str());
@@ -133,5 +154,6 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
   file.failed = snapshot;
   file.pending = std::move(snapshot);
   file.arranged = true;
+  file.timerIsRetry = true;
   queueAfter(file.retryWait, path, file);
 }

@@ -5,7 +5,10 @@
 // caller's thread pays for a write does not grow with the file.
 //
 // Queued writes of one file coalesce: the state queued last is the one written, and no
-// earlier write of a file ever lands after a later one.
+// earlier write of a file ever lands after a later one. A file's writes are kWriteSpacing
+// apart at the least: a write queued sooner after the file's last one waits for the rest
+// of that time, and the changes made meanwhile go with it, so a file that changes at any
+// rate is written at most once a spacing.
 //
 // A write that fails is logged at error level and leaves the file as it was (the writer
 // replaces files atomically); it is tried again after kFirstRetry, then after twice the
@@ -13,7 +16,7 @@
 // place). Destroying the writes carries out every write queued before, and the failed ones
 // once more.
 //
-// The retries are timed on a run loop's clock: the queue's own loop unless
+// The spacing and the retries are timed on a run loop's clock: the queue's own loop unless
 // the maker hands in another (a test's, with a fake clock); the timers only queue the write.
 // A file's write per turn: one queued block or one timer at a time.
 
@@ -35,6 +38,7 @@ class DeferredSettingsWrites {
   // Serialises a state and replaces the file with it; runs on the queue.
   using FileWriter = std::function<plist::Result<void>(const std::filesystem::path&, const plist::Value&)>;
 
+  static constexpr runloop::Duration kWriteSpacing = std::chrono::seconds(1);
   static constexpr runloop::Duration kFirstRetry = std::chrono::seconds(1);
   static constexpr runloop::Duration kLongestRetry = std::chrono::seconds(60);
 
@@ -43,7 +47,7 @@ class DeferredSettingsWrites {
   // folder of mode 0700.
   static plist::Result<void> writeBinaryFile(const std::filesystem::path& path, const plist::Value& state);
 
-  // `queueName` names the queue's thread; `timers` times the retries (null:
+  // `queueName` names the queue's thread; `timers` times the spacing and the retries (null:
   // the queue's own loop) and outlives the writes.
   DeferredSettingsWrites(std::string queueName, FileWriter writer, runloop::RunLoop* timers = nullptr);
   ~DeferredSettingsWrites();
@@ -52,8 +56,8 @@ class DeferredSettingsWrites {
 
   // Queues a write of `path`; takes constant time.
   void queue(const std::filesystem::path& path, Snapshot snapshot);
-  // Blocks until every write queued so far is carried out. A failed write waits for its
-  // retry.
+  // Blocks until every write queued so far is carried out: the writes waiting for their
+  // spacing go at once. A failed write waits for its retry.
   void waitForPendingWrites();
 
   runloop::SerialQueue& serialQueue() { return *queue_; }
@@ -61,11 +65,14 @@ class DeferredSettingsWrites {
  private:
   // What one file's writes have come to; under mutex_.
   struct File {
-    Snapshot pending;               // the write whose turn has not come, if any
-    bool arranged = false;          // a block is queued or the timer set for it
-    runloop::SourceRef timer;       // the retry's, while it waits
-    Snapshot failed;                // what the last write, which failed, was to hold
-    runloop::Duration retryWait{};  // the wait before the last retry; zero while none failed
+    Snapshot pending;          // the write whose turn has not come, if any
+    bool arranged = false;     // a block is queued or the timer set for it
+    runloop::SourceRef timer;  // the spacing's or the retry's, while it waits
+    bool timerIsRetry = false;
+    bool written = false;            // the file was written, or tried, before
+    runloop::TimePoint lastAttempt;  // then: when
+    Snapshot failed;                 // what the last write, which failed, was to hold
+    runloop::Duration retryWait{};   // the wait before the last retry; zero while none failed
   };
   // Timers call back through this, so that none reaches the writes once they are going.
   struct TimerGate {
@@ -74,7 +81,7 @@ class DeferredSettingsWrites {
   };
 
   runloop::RunLoop& timers();
-  // The file's pending write gets its turn: queued at once.
+  // The file's pending write gets its turn: queued at once, or after the rest of the spacing.
   void arrange(const std::filesystem::path& path, File& file);                             // under mutex_
   void queueAfter(runloop::Duration wait, const std::filesystem::path& path, File& file);  // under mutex_
   void writeLatest(const std::filesystem::path& path);

@@ -12,7 +12,8 @@
 // write's turn comes, and serialises and writes them there (see DeferredSettingsWrites.h),
 // so a change costs its caller the keys it changes, not the file. Writes are atomic
 // (temporary file, fsync, rename, fsync of the folder); queued writes of one file coalesce
-// to the latest state, a failed write is tried again until it lands, and all are carried
+// to the latest state, a file is written at most once a second (the changes in between go
+// with the next write), a failed write is tried again until it lands, and all are carried
 // out before the store goes away. Reads are served from the cache, so a read right after a
 // change sees it. A settings file that cannot be parsed is logged, kept aside as
 // "<name>.corrupt" and read as absent.
@@ -65,8 +66,8 @@ class QBSettingsManager {
     // Serialises and writes one settings file, on the writing queue (unset: a binary
     // property list written atomically, DeferredSettingsWrites::writeBinaryFile).
     DeferredSettingsWrites::FileWriter writeSettingsFile;
-    // The loop whose clock times the retries of failed writes (unset: the writing queue's
-    // own); it outlives the store.
+    // The loop whose clock spaces a file's writes and times the retries of failed ones
+    // (unset: the writing queue's own); it outlives the store.
     runloop::RunLoop* writeTimers = nullptr;
 
     // $HOME/.config/corvane, the real root, the running system's version and host name.

@@ -1,7 +1,7 @@
 // The settings store's writes: a change returns before its file is serialised or written,
-// the file ends with the last change, a file's writes land in order, a failed write keeps
-// the file, loses nothing and is tried again until it lands, and the per-key lines of a
-// change are made only while their level is written.
+// the file ends with the last change, a file's writes land in order and at most once a
+// spacing, a failed write keeps the file, loses nothing and is tried again until it lands,
+// and the per-key lines of a change are made only while their level is written.
 
 #include <atomic>
 #include <chrono>
@@ -214,6 +214,47 @@ TEST_F(SettingsWritesTest, AFailedWriteIsLoggedKeepsTheFileAndIsWrittenAgain) {
   EXPECT_EQ(counterOnDisk(0xFFFF), 3);
 }
 
+// A file that changes at any rate is written once a spacing of the writes' clock (here a
+// fake one that moves only when the test moves it), whatever the speed of the machine:
+// each change here waits until the writing queue is idle, so that without the spacing
+// every change would be a write of its own.
+TEST_F(SettingsWritesTest, AFileChangingAtAnyRateIsWrittenOnceASpacing) {
+  runloop::ManualRunLoop timers;
+  writeTimers_ = &timers;
+  constexpr int kChanges = 500;
+  store().accessSettingsByDevicePidUnitId(0x4082, 0);
+  store().waitForPendingWrites();
+  timers.advance(DeferredSettingsWrites::kWriteSpacing);
+  const auto writesBefore = gate_.countersWritten(fileOf(0x4082)).size();
+  for (int i = 0; i < kChanges; ++i) {
+    store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(i));
+    store().deferredWritingQueue().sync([] {});
+  }
+  // The first change went at once; the others wait as one write for the spacing to pass.
+  EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 1);
+  EXPECT_EQ(counterOnDisk(0x4082), 0);
+  timers.advance(DeferredSettingsWrites::kWriteSpacing);
+  store().deferredWritingQueue().sync([] {});
+  const auto written = gate_.countersWritten(fileOf(0x4082));
+  EXPECT_EQ(written.size(), writesBefore + 2) << "the changes were not written as one";
+  EXPECT_EQ(written.back(), kChanges - 1);
+  EXPECT_EQ(counterOnDisk(0x4082), kChanges - 1);
+  EXPECT_EQ(timers.activeTimers(), 0u);
+
+  // A change after a quiet spacing goes at once; one in the spacing waits, but not for a
+  // flush of the writes, nor past the store's end.
+  timers.advance(DeferredSettingsWrites::kWriteSpacing);
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(kChanges));
+  store().deferredWritingQueue().sync([] {});
+  EXPECT_EQ(counterOnDisk(0x4082), kChanges);
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(kChanges + 1));
+  store().waitForPendingWrites();
+  EXPECT_EQ(counterOnDisk(0x4082), kChanges + 1);
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(kChanges + 2));
+  store_.reset();
+  EXPECT_EQ(counterOnDisk(0x4082), kChanges + 2);
+}
+
 // The disk is full: a change's write fails and keeps the file; it is tried again on the
 // writes' clock, each wait twice the one before, and lands once there is room again, with
 // no later change and no end of the store to carry it.
@@ -243,6 +284,7 @@ TEST_F(SettingsWritesTest, AFailedWriteIsTriedAgainUntilItLands) {
   // The waits grow to a minute at the most, and a failure's streak begins anew once a
   // write lands.
   gate_.failWith(reason);
+  timers.advance(DeferredSettingsWrites::kWriteSpacing);
   store().updateGlobalSettings(counter(3));
   store().waitForPendingWrites();
   runloop::Duration wait = first;

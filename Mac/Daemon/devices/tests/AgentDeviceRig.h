@@ -41,7 +41,8 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     SimulatedManagerFixture::SetUp();
     runloop::RunLoop::setMain(&mainLoop);
     settingsFolder = dataDir + "/settings";
-    testStore = makeDeviceSettingsStore(dataDir, liveObjects);
+    testStore = makeDeviceSettingsStore(
+        dataDir, liveObjects, [this](QBSettingsManager::Configuration& config) { adjustSettingsStore(config); });
   }
 
   void TearDown() override {
@@ -56,6 +57,9 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     mainLoop.runUntilIdle();
     runloop::RunLoop::setMain(nullptr);
   }
+
+  // Completes the configuration of the rig's store before it is made (by default: nothing).
+  virtual void adjustSettingsStore(QBSettingsManager::Configuration&) {}
 
   // Stores `settings` (top-level keys replace the stored ones) for the model and unit.
   void store(std::uint32_t modelId, std::uint32_t unitId, const plist::Dictionary& settings) const {

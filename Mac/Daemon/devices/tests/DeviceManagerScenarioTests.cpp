@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
+#include "Simulator/HostFeatures.h"
 #include "Simulator/VextorLayout.h"
 #include "testing/FileModes.h"
 #include "testing/Patience.h"
@@ -871,6 +874,73 @@ TEST_F(DeviceManagerScenario, AFloodWhoseLastNoticeIsLostEndsWithTheDeviceConnec
   const auto asks = asksForTheLinks() - asksBefore;
   EXPECT_GE(asks, 1);
   EXPECT_LT(asks, static_cast<long>(kChanges / 100)) << "the links were asked for once a change";
+}
+
+// A mouse with host slots, whose settings its connections and disconnections rewrite (the
+// hosts' list, with the current one marked while connected). The rig's store writes through
+// a writer that counts the writes of each file, and spaces them on the main loop's clock,
+// which moves only when the test moves it.
+class FlappingLinkScenario : public DeviceManagerScenario {
+ protected:
+  void SetUp() override {
+    DeviceManagerScenario::SetUp();
+    hosts->change([](sim::HostSlots& h) {
+      h.slots = {sim::HostSlot{1, 2, 1, "Desk A"}, sim::HostSlot{1, 1, 1, "Desk B"}};
+      h.current = 0;
+    });
+    model = makeModel(0x4082, {sim::hostsInfosFeature(hosts)});
+  }
+  struct Writes {
+    std::mutex mutex;
+    std::map<std::filesystem::path, int> counts;
+    int of(const std::filesystem::path& file) {
+      std::lock_guard lock(mutex);
+      return counts[file];
+    }
+  };
+  void adjustSettingsStore(QBSettingsManager::Configuration& config) override {
+    config.writeTimers = &mainLoop;
+    config.writeSettingsFile = [writes = writes](const std::filesystem::path& file, const plist::Value& state) {
+      {
+        std::lock_guard lock(writes->mutex);
+        ++writes->counts[file];
+      }
+      return DeferredSettingsWrites::writeBinaryFile(file, state);
+    };
+  }
+  std::shared_ptr<Writes> writes = std::make_shared<Writes>();
+  std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
+};
+
+// The mouse's link goes down and up again, each time told by its receiver and each time
+// set up again, while no time passes on the writes' clock: its settings, which every
+// connection and disconnection rewrites, reach the file once, and once more when a spacing
+// of that clock has passed, not once a change.
+TEST_F(FlappingLinkScenario, AFlappingLinksSettingsWritesCoalesce) {
+  constexpr int kFlaps = 30;
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  ASSERT_NO_FATAL_FAILURE(mouseSetUpBehind(receiver));
+  const auto object = manager->deviceObjects().front();
+  const auto file = settingsStore()._build_full_file_path(object->modelId());
+  mainLoop.advance(DeferredSettingsWrites::kWriteSpacing);
+  settingsStore().waitForPendingWrites();
+  const int before = writes->of(file);
+  const auto setUps = [] { return RecordingImplementation::linesStartingWith("0x4082 setup").size(); };
+  for (int i = 0; i < kFlaps; ++i) {
+    SCOPED_TRACE(i);
+    const auto setUpsBefore = setUps();
+    ASSERT_TRUE(linkDownAndUp(*receiver, [&] { return setUps() > setUpsBefore; }));
+  }
+  settingsStore().deferredWritingQueue().sync([] {});
+  EXPECT_LE(writes->of(file) - before, 1);
+  mainLoop.advance(DeferredSettingsWrites::kWriteSpacing);
+  settingsStore().deferredWritingQueue().sync([] {});
+  EXPECT_LE(writes->of(file) - before, 2) << "the flapping link's settings were written once a change";
+  EXPECT_EQ(mainLoop.activeTimers(), 0u);
+  const auto onDisk = QBSettingsManager::loadPesistentDictionary(file);
+  const auto cached = settingsStore().accessSettingsByDevicePid(object->modelId());
+  ASSERT_TRUE(onDisk && cached);
+  EXPECT_TRUE(plist::Value(*onDisk).isEqual(plist::Value(*cached))) << "the file does not hold the latest settings";
 }
 
 }  // namespace

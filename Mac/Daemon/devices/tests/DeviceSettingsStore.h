@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
@@ -21,11 +22,14 @@ inline void withAgentDeviceClasses(QBSettingsManager::Configuration& config,
 }
 
 // A store with the agent's device classes over `folder` (its settings files and machine-wide
-// root under it), answering from `liveObjects` (none: live objects of the store's own).
-inline std::unique_ptr<QBSettingsManager> makeDeviceSettingsStore(const std::filesystem::path& folder,
-                                                                  std::shared_ptr<LiveDeviceObjects> liveObjects = nullptr) {
+// root under it), answering from `liveObjects` (none: live objects of the store's own);
+// `adjust` may complete its configuration (the writer of its files, the loop timing them).
+inline std::unique_ptr<QBSettingsManager> makeDeviceSettingsStore(
+    const std::filesystem::path& folder, std::shared_ptr<LiveDeviceObjects> liveObjects = nullptr,
+    const std::function<void(QBSettingsManager::Configuration&)>& adjust = {}) {
   QBSettingsManager::Configuration config = testSettingsConfiguration(folder);
   withAgentDeviceClasses(config, liveObjects ? std::move(liveObjects) : std::make_shared<LiveDeviceObjects>());
+  if (adjust) adjust(config);
   return std::make_unique<QBSettingsManager>(std::move(config));
 }
 
