@@ -104,6 +104,60 @@ TEST_F(TavrinBusTest, MismatchedArrivalCountsAreRetriedAtMostThreeTimes) {
   }
 }
 
+// A notice of a link the host never read (the last of a burst, lost on its read buffer)
+// leaves the bus with a link the device has left; asked for the links again, the bus has
+// the receiver report every paired device once more and the link comes back. Asked again
+// while that request is under way (its answer held), it asks once more after it, however
+// often it was asked meanwhile.
+TEST_F(TavrinBusTest, AskedForTheLinksAgainItAsksOnceAtATimeAndOnceMoreAfter) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  get_and_catch(bus->enumerate_devices());
+  ASSERT_EQ(errcode, ErrorCode::Success);
+  receiver->setLinkUp(0, false);
+  hid->inject(receiver->connectionNotification(0));
+  receiver->setLinkUp(0, true);  // its notice is lost
+  ASSERT_NO_FATAL_FAILURE(quiet());
+  ASSERT_FALSE(slot(0)->connected());
+  const size_t before = hid->writesTo(kConnectionState, 0x80);
+
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true, holding = false;
+  };
+  auto hold = std::make_shared<Hold>();
+  hid->setTrailer([hold](const Bytes& written) -> std::vector<Bytes> {
+    if (written.size() > 3 && written[2] == 0x80 && written[3] == kConnectionState) {
+      std::unique_lock lock(hold->mutex);
+      hold->holding = true;
+      hold->changed.notify_all();
+      hold->changed.wait(lock, [&] { return !hold->held; });
+    }
+    return {};
+  });
+  bus->report_connections_again();
+  {
+    std::unique_lock lock(hold->mutex);
+    ASSERT_TRUE(hold->changed.wait_for(lock, corv::testing::patience(), [&] { return hold->holding; }));
+  }
+  for (int i = 0; i < 5; ++i) bus->report_connections_again();
+  {
+    std::lock_guard lock(hold->mutex);
+    hold->held = false;
+    hold->changed.notify_all();
+  }
+  ASSERT_TRUE(eventually([&] { return hid->writesTo(kConnectionState, 0x80) == before + 2; }));
+  ASSERT_NO_FATAL_FAILURE(quietIncludingRequests());
+  EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), before + 2) << "asked once a call";
+  EXPECT_TRUE(slot(0)->connected()) << "the link of the lost notice did not come back";
+
+  // Done, the next call asks at once.
+  bus->report_connections_again();
+  ASSERT_TRUE(eventually([&] { return hid->writesTo(kConnectionState, 0x80) == before + 3; }));
+  hid->setTrailer(nullptr);
+}
+
 TEST_F(TavrinBusTest, InactiveBusEnumeratesNothingUntilItBecomesActive) {
   makeBus();
   receiver->pair(0, paired(0x4082, "Mouse"));
