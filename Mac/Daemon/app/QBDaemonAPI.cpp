@@ -20,6 +20,7 @@
 #include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/MethodServer.h"
+#include "Platform/log/LineCause.h"
 #include "Platform/plist/OwnFile.h"
 
 
@@ -1117,6 +1118,8 @@ std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoForPluginGuid(const s
 bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& guid, std::uint32_t modelId,
                                                             const std::string& executablePath) {
   if (guid.empty()) return false;
+  const platform_log::LineCause reloads{&reloadLines_, "plug-in reloads"};
+  const platform_log::LineCauseScope lines(&reloads);
   auto normalised = normalisedGuid(guid);
   auto& plugins = *context_.neighbours.plugins;
   // Only a known plug-in's own executable is reloaded, whether its last reading was trusted

@@ -29,6 +29,7 @@
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/devices/QBDeviceInfo.h"
 #include "Platform/ipc/NotificationCenter.h"
+#include "Platform/log/RunLoopLineLimiter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -336,6 +337,9 @@ class QBDaemonAPI {
   std::mutex ssoCallersMutex_;
   std::map<std::string, std::string> ssoCallers_;  // request id to caller, until the reply
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The lines plug-in reloads write at the levels written by default: one a minute each, as a
+  // caller may ask for reloads at any rate.
+  platform_log::RunLoopLineLimiter reloadLines_;
 };
 
 }  // namespace agent

@@ -1,28 +1,14 @@
 #include "Mac/Daemon/devices/DeviceLines.h"
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <utility>
 
-#include "Platform/runloop/RunLoop.h"
+#include "Platform/log/RunLoopLineLimiter.h"
 
 namespace {
 
 platform_log::LogRateLimiter& deviceLines() {
   // The minute is that of the loop the line is written on (a test's fake clock).
-  static platform_log::LogRateLimiter limiter(
-      platform_log::LogRateLimiter::kDefaultInterval,
-      [] {
-        const runloop::RunLoop* loop = runloop::RunLoop::current();
-        return loop ? loop->now() : std::chrono::steady_clock::now();
-      },
-      // A held line is written when its minute ends on the loop of the thread that held it
-      // (the device objects' loop); a library thread without one keeps it for the count.
-      [](std::chrono::steady_clock::duration delay, std::function<void()> task) {
-        if (runloop::RunLoop* loop = runloop::RunLoop::current())
-          loop->addTimer(std::chrono::duration_cast<runloop::Duration>(delay), std::move(task));
-      });
+  static platform_log::RunLoopLineLimiter limiter;
   return limiter;
 }
 

@@ -390,15 +390,22 @@ TEST_F(PluginHostProcessTest, APackageRenamedOverDuringReloadsIsNeverTrustedWith
       renameOver(signedNow ? signedInfo : unsignedInfo.dump(), signedNow ? "signed.staged" : "unsigned.staged");
   });
   std::size_t trustedUnsigned = 0, refused = 0;
+  const auto started = std::chrono::steady_clock::now();
   for (int round = 0; round < 200; ++round) {
     if (reload()) ++refused;
     const auto [whiteListed, version] = shownPlugin();
     if (whiteListed && version == "6.6.6") ++trustedUnsigned;
   }
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - started);
   done = true;
   update.join();
   EXPECT_EQ(trustedUnsigned, 0u) << "a reading of the unsigned info was trusted";
   EXPECT_EQ(refused, 0u) << log();
+  // The reloads' warnings are limited: a minute's first, and its last one held back, written
+  // as the minute ends (the limit counts the minutes the reloads took, however long).
+  const std::size_t warned =
+      logged("Manifest file changed since the plugin was read") + logged("Caught exception trying to reload");
+  EXPECT_LE(warned, 2 * (static_cast<std::size_t>(minutes.count()) + 1)) << log();
 
   renameOver(signedInfo, "signed.staged");
   EXPECT_EQ(reload(), std::nullopt);
