@@ -1,7 +1,8 @@
 // The device selector: the grid's tiles for one to seven devices in its clip view, layouts
 // kept while the number of devices stays, dimmed tiles for devices that are gone, hover
 // and click on a tile's picture, the tiles' pictures from the resources the grid is made
-// with, and the selector page over the fake agent's devices.
+// with, the selector page over the fake agent's devices, and every keyboard's picture in
+// its tile as the build drew it.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,16 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorCollectionView.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/DrawnBounds.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 
@@ -234,6 +240,63 @@ TEST_F(SelectorPage, SevenDevicesScrollAHoverActivatesAndAClickOpensThePage) {
   EXPECT_EQ(pane->currentPageId(), 0x4084u);
   ASSERT_NE(pane->activeDevice(), nullptr);
   EXPECT_EQ(pane->activeDevice()->modelId, 0x4084u) << "the click made the device active before its page opened";
+}
+
+// Every keyboard of the page catalogue in the selector at once, with the pictures the build
+// drew: each tile's picture, as the grid draws it, lies inside its tile, at about the width
+// of the other keyboards' pictures, whether the tile shows a selector picture of the
+// keyboard's own or its main picture scaled down.
+class SelectorKeyboards : public PaneOnFakeAgent {
+ protected:
+  SelectorKeyboards() { windowResources = &built.resources(); }
+  BuildWindowTexts built;
+};
+
+TEST_F(SelectorKeyboards, EachTilesPictureLiesInsideItsTileAtTheOtherKeyboardsSize) {
+  startAgent();
+  std::vector<agent::testing::FakeDeviceObject> keyboards;
+  for (const keyboardpages::PageIdentity& row : keyboardpages::keyboardPageCatalogue()) {
+    if (row.behaviour == keyboardpages::PageBehaviour::Touchpad ||
+        row.behaviour == keyboardpages::PageBehaviour::TouchMouse)
+      continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "Keyboard 0x%X", row.registeredPid);
+    keyboards.push_back(fakeMouse(row.registeredPid, name));
+    keyboards.back().identity = agent::testing::FakeDeviceObject::TypeAndName{0, name};
+    keyboards.back().extended = row.pictures.front().variant;  // a variant the row draws
+  }
+  for (auto& keyboard : keyboards) addDevice(keyboard);
+  openWindow();
+  pane->mainView()->resize(900, 700);
+  pane->mainView()->show();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  auto* selector = dynamic_cast<DeviceSelectorController*>(pane->currentViewController());
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(turnUntil([&] { return selector->deviceCollectionView()->tiles().size() == keyboards.size(); }));
+  QCoreApplication::processEvents();
+
+  DeviceSelectorCollectionView* grid = selector->deviceCollectionView();
+  const QImage shot = grid->grab().toImage();
+  std::vector<std::pair<std::string, QRect>> pictures;  // by device, in the grid
+  for (DeviceSelectorItemView* tile : grid->tiles()) {
+    const QRect drawn = drawnBounds(shot, tile->geometry());
+    EXPECT_FALSE(drawn.isEmpty()) << tile->device()->name << " shows no picture";
+    // Cut by its tile, a picture reaches the tile's edges.
+    EXPECT_TRUE(tile->geometry().adjusted(1, 1, -1, -1).contains(drawn))
+        << tile->device()->name << ": the picture drawn over " << drawn.x() << "," << drawn.y() << " " << drawn.width()
+        << "x" << drawn.height() << " in the tile " << tile->geometry().x() << "," << tile->geometry().y() << " "
+        << tile->geometry().width() << "x" << tile->geometry().height();
+    pictures.emplace_back(tile->device()->name, drawn);
+  }
+  std::vector<int> widths;
+  for (const auto& [name, drawn] : pictures) widths.push_back(drawn.width());
+  std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+  const double median = widths[widths.size() / 2];
+  for (const auto& [name, drawn] : pictures) {
+    EXPECT_GE(drawn.width(), 0.7 * median) << name << ": " << drawn.width() << " px wide, the keyboards' " << median;
+    EXPECT_LE(drawn.width(), 1.3 * median) << name << ": " << drawn.width() << " px wide, the keyboards' " << median;
+  }
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 //   corv-keyboard-pictures --templates <folder> --plain <folder> --key-file <file> --resources <folder>
 // Every main and selector picture the page catalogue names is drawn once, from its form,
 // recoloured for the first variant that names it and labelled with the product id of its
-// row: <name>.png and <name>@2x.png into the plain folder, their enciphered twins into the
-// resources folder, and the picture's geometry record, <name>.geometry.json, into both
-// (the pages lay their keys out from it).
+// row, a selector picture of its own at the selector's size: <name>.png and <name>@2x.png
+// into the plain folder, their enciphered twins into the resources folder, and the
+// picture's geometry record, <name>.geometry.json, into both (the pages lay their keys out
+// from it).
 
 #include <QFile>
 #include <QGuiApplication>
@@ -39,6 +40,10 @@ const char* formOf(PageBehaviour behaviour) {
     default: return "keyboard.svg";
   }
 }
+
+// A selector picture of its own is drawn as wide as the tiles show the keyboards' main
+// pictures (0.38 to 0.5 of the 760-point form): its tile scales it as it scales theirs.
+constexpr int kSelectorPictureWidth = 350;
 
 // The case and key colours of a colour variant (its number below 128, in turns of six);
 // the first is the templates' own.
@@ -130,12 +135,14 @@ int main(int argc, char** argv) {
     for (const auto& picture : row.pictures)
       for (const char* name : {picture.main, picture.selector}) {
         if (!name || !drawn.insert(name).second) continue;
-        const DevicePictureTemplate form =
+        const DevicePictureTemplate own =
             forms.at(formOf(row.behaviour)).recoloured(recolouringFor(picture.variant)).labelled(label);
         std::string error;
-        const auto geometry = form.geometry(&error);
+        const auto form = name == picture.main ? own : own.noWiderThan(kSelectorPictureWidth, &error);
+        if (!form) return fail(std::string(name) + ": " + error);
+        const auto geometry = form->geometry(&error);
         if (!geometry) return fail(std::string(name) + ": " + error);
-        if (!writer.writeImage(form.image(name))) return fail(writer.error());
+        if (!writer.writeImage(form->image(name))) return fail(writer.error());
         for (const fs::path& folder : {plain, resources})
           if (!writeText(folder / (std::string(name) + ".geometry.json"), geometry->json()))
             return fail("the geometry record of " + std::string(name) + " cannot be written into " + folder.string());

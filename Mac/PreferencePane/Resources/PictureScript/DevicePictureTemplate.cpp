@@ -53,6 +53,27 @@ DevicePictureTemplate DevicePictureTemplate::labelled(const QString& label) cons
   return DevicePictureTemplate(text.toUtf8());
 }
 
+std::optional<DevicePictureTemplate> DevicePictureTemplate::noWiderThan(int points, std::string* error) const {
+  if (points <= 0) return fail(error, "no room for the picture (" + std::to_string(points) + " points)");
+  const QSize own = pointSize();
+  if (own.width() <= points) return *this;
+  const QSize size(points, static_cast<int>(std::lround(own.height() * double(points) / own.width())));
+  QString text = QString::fromUtf8(svg_);
+  static const QRegularExpression root("<svg\\b[^>]*>");
+  const QRegularExpressionMatch match = root.match(text);
+  if (!match.hasMatch()) return fail(error, "no <svg> tag whose size could be rewritten");
+  QString tag = match.captured();
+  static const QRegularExpression sizes("\\s(width|height)\\s*=\\s*(\"[^\"]*\"|'[^']*')");
+  tag.remove(sizes);
+  // Without a view box the old size is the picture's own units; it keeps them.
+  static const QRegularExpression viewBox("\\sviewBox\\s*=");
+  QString added = QStringLiteral(" width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height());
+  if (!tag.contains(viewBox)) added += QStringLiteral(" viewBox=\"0 0 %1 %2\"").arg(own.width()).arg(own.height());
+  tag.insert(4, added);
+  text.replace(match.capturedStart(), match.capturedLength(), tag);
+  return DevicePictureTemplate(text.toUtf8());
+}
+
 QSize DevicePictureTemplate::pointSize() const { return sizeOf(QSvgRenderer(svg_)); }
 
 brivel::assets::BrivelImage DevicePictureTemplate::image(std::string name) const {

@@ -30,6 +30,11 @@ class DevicePictureTemplate {
   DevicePictureTemplate recoloured(const Recolouring& recolouring) const;
   // The label, XML-escaped, in place of every placeholder.
   DevicePictureTemplate labelled(const QString& label) const;
+  // The picture drawn no wider than `points` (its height in proportion, rounded to whole
+  // points): its SVG's own size rewritten over the view box it had, so that what is drawn
+  // and its geometry record both follow. Itself when it is no wider; nullopt with *error
+  // for no room at all or a text whose root element is no <svg> tag.
+  std::optional<DevicePictureTemplate> noWiderThan(int points, std::string* error = nullptr) const;
 
   const QByteArray& svg() const { return svg_; }
   QSize pointSize() const;
