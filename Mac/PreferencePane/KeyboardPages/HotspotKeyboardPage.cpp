@@ -1,6 +1,9 @@
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 
 #include <QStackedWidget>
+#include <QStyle>
+
+#include <cmath>
 
 #include <filesystem>
 
@@ -20,6 +23,9 @@ namespace prefpane::keyboardpages {
 namespace {
 
 constexpr int kPictureTop = 60;
+// The keyboard form's size, which the pictures are drawn from (a narrower room draws them
+// smaller, in proportion).
+constexpr int kFormWidth = 760;
 constexpr int kPictureHeight = 300;
 constexpr int kKeyRowTop = 90;
 constexpr int kKeyWidth = 40;
@@ -43,9 +49,12 @@ CorvaneBezierPathHotspotView* HotspotKeyboardPage::hotspotOutlet(const std::stri
 QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   QWidget* view = makeKeyboardPageView(*this, identity_.className, kPageWidth, kPageHeight, tabTitles());
   root_ = view;
+  // The picture at the top of the room its leading space leaves on both sides, in its middle.
   auto* picture = new QLabel(view);
   picture->setObjectName("sideDeviceImage");
-  picture->setGeometry(static_cast<int>(identity_.offsets.firstTab), kPictureTop, 760, kPictureHeight);
+  picture->setGeometry(static_cast<int>(identity_.offsets.firstTab), kPictureTop, pictureRoomOf(identity_),
+                       kPictureHeight);
+  picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   sideDeviceImage = picture;
 
   const auto& keys = identity_.hotspots;
@@ -60,12 +69,15 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     hotspot->setToolTip(paneLocalizedString(resources(), key.outlet));
     hotspots_[key.outlet] = hotspot;
   }
-  layOutKeysFromPictureGeometry(*picture);
+  // The Fn keys at their places on the form, on the picture as it is drawn.
+  const QRect drawn = layOutKeysFromPictureGeometry(*picture);
+  const double scale = double(drawn.width()) / kFormWidth;
   for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 40}, std::tuple{&FnRightHotspotOutlet, "FnRight", 640}}) {
     if (outlet == &FnLeftHotspotOutlet && !hasLeftFnHotspot()) continue;
     auto* fn = new CorvaneBezierPathHotspotView(view);
     fn->setObjectName(name);
-    fn->setGeometry(static_cast<int>(identity_.offsets.firstTab) + x, kPictureTop + kPictureHeight - 50, 50, kKeyHeight);
+    fn->setGeometry(drawn.x() + static_cast<int>(std::lround(x * scale)),
+                    drawn.y() + static_cast<int>(std::lround((kPictureHeight - 50) * scale)), 50, kKeyHeight);
     *outlet = fn;
   }
   auto* tip = new QWidget(view);
@@ -105,21 +117,27 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   return view;
 }
 
-void HotspotKeyboardPage::layOutKeysFromPictureGeometry(const QWidget& picture) {
+QRect HotspotKeyboardPage::layOutKeysFromPictureGeometry(const QLabel& picture) {
+  const QRect form(picture.x(), picture.y(), kFormWidth, kPictureHeight);
   const std::filesystem::path& folder = resources().bundle().resourcesPath;
   const char* name = mainPictureOf(identity_, extendedModelId());
   // Resources without a folder hold no pictures and no geometry.
-  if (folder.empty() || !name) return;
+  if (folder.empty() || !name) return form;
   std::string error;
   const auto geometry = DevicePictureGeometry::read(folder / (std::string(name) + ".geometry.json"), &error);
   if (!geometry) {
     paneLog(identity_.className, 3, "-- keys in their row: %s", error.c_str());
-    return;
+    return form;
   }
+  // Where the label draws a picture of the record's size.
+  const QRect drawn =
+      QStyle::alignedRect(picture.layoutDirection(), picture.alignment(), geometry->size, picture.contentsRect())
+          .translated(picture.pos());
   std::vector<CorvaneHotspotProtocol*> keys;
   for (const HotspotRow& key : identity_.hotspots) keys.push_back(hotspots_[key.outlet]);
-  for (std::int64_t tag : geometry->layOutHotspots(picture, keys))
+  for (std::int64_t tag : geometry->layOutHotspots(drawn.topLeft(), keys))
     paneLog(identity_.className, 1, "-- the picture %s has no key of tag %lld", name, static_cast<long long>(tag));
+  return drawn;
 }
 
 void HotspotKeyboardPage::awakeFromNib() {

@@ -20,7 +20,7 @@ namespace prefpane::keyboardpages {
 
 class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
  public:
-  static constexpr int kPageWidth = 900;
+  static constexpr int kPageWidth = kKeyboardPageWidth;
   static constexpr int kPageHeight = 520;
   static constexpr const char* kOnboardingOpenedKey = "onboardingOpened";
 
@@ -71,9 +71,11 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
 
  private:
   bool keepsOnboardingFlag() const;
-  // The keys at their rectangles of the geometry record of the variant's picture, where the
-  // window's resources hold one; else they stay in their row.
-  void layOutKeysFromPictureGeometry(const QWidget& picture);
+  // The keys at their rectangles of the geometry record of the variant's picture, over the
+  // picture where the label draws it, where the window's resources hold a record; else they
+  // stay in their row. Where the picture is drawn (the form's place at the label's left
+  // without a record).
+  QRect layOutKeysFromPictureGeometry(const QLabel& picture);
   void onboardingSlideIn(bool withNotice);
 
   const PageIdentity& identity_;

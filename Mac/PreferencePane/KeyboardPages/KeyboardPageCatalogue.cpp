@@ -258,6 +258,10 @@ int tickToSeconds(int tick) {
   return 2;
 }
 
+int pictureRoomOf(const PageIdentity& identity) {
+  return kKeyboardPageWidth - 2 * static_cast<int>(identity.offsets.firstTab);
+}
+
 std::vector<HotspotRow> controlTableOf(const PageIdentity& identity) {
   return identity.ownTable.empty() ? identity.hotspots : identity.ownTable;
 }

@@ -105,6 +105,12 @@ struct PageIdentity {
   bool baseReadsCheckboxes = false;
 };
 
+// The width of a keyboard page.
+inline constexpr int kKeyboardPageWidth = 900;
+// The width the row's main picture may take: the page less the picture's leading space on
+// its first tab on both sides, where a picture as wide lies in the page's middle.
+int pictureRoomOf(const PageIdentity& identity);
+
 // Every page class of the keyboards, the touchpad and the touch mouse, in registration order.
 std::span<const PageIdentity> keyboardPageCatalogue();
 // The row of `className`, or null.

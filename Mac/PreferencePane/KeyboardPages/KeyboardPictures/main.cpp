@@ -3,10 +3,11 @@
 //   corv-keyboard-pictures --templates <folder> --plain <folder> --key-file <file> --resources <folder>
 // Every main and selector picture the page catalogue names is drawn once, from its form,
 // recoloured for the first variant that names it and labelled with the product id of its
-// row, a selector picture of its own at the selector's size: <name>.png and <name>@2x.png
-// into the plain folder, their enciphered twins into the resources folder, and the
-// picture's geometry record, <name>.geometry.json, into both (the pages lay their keys out
-// from it).
+// row, a main picture no wider than the room its page leaves it (so that it sits in the
+// page's middle), a selector picture of its own at the selector's size: <name>.png and
+// <name>@2x.png into the plain folder, their enciphered twins into the resources folder,
+// and the picture's geometry record, <name>.geometry.json, into both (the pages lay their
+// keys out from it).
 
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
@@ -133,12 +135,14 @@ int main(int argc, char** argv) {
     char label[16];
     std::snprintf(label, sizeof label, "0x%X", row.registeredPid);
     for (const auto& picture : row.pictures)
-      for (const char* name : {picture.main, picture.selector}) {
+      for (const auto& [name, width] : {std::pair{picture.main, prefpane::keyboardpages::pictureRoomOf(row)},
+                                        std::pair{picture.selector, kSelectorPictureWidth}}) {
         if (!name || !drawn.insert(name).second) continue;
-        const DevicePictureTemplate own =
-            forms.at(formOf(row.behaviour)).recoloured(recolouringFor(picture.variant)).labelled(label);
         std::string error;
-        const auto form = name == picture.main ? own : own.noWiderThan(kSelectorPictureWidth, &error);
+        const auto form = forms.at(formOf(row.behaviour))
+                              .recoloured(recolouringFor(picture.variant))
+                              .labelled(label)
+                              .noWiderThan(width, &error);
         if (!form) return fail(std::string(name) + ": " + error);
         const auto geometry = form->geometry(&error);
         if (!geometry) return fail(std::string(name) + ": " + error);

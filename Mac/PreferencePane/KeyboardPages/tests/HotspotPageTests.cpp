@@ -166,7 +166,9 @@ TEST_F(HotspotPages, EveryPictureIsBuiltAndTheKeysSitAtTheirRectanglesOfItsRecor
   ASSERT_TRUE(record);
   EXPECT_EQ(record->size, QSize(760, 300));
   EXPECT_EQ(record->hotspots.at(1), QRect(20, 30, 34, 26));
-  const QPoint picture = page->sideDeviceImage->pos();
+  // The picture drawn at the top of its label, in the label's middle.
+  const QPoint picture =
+      page->sideDeviceImage->pos() + QPoint((page->sideDeviceImage->width() - record->size.width()) / 2, 0);
   for (const keyboardpages::HotspotRow& key : keyboardpages::identityNamed("XX_6b35bCTRL")->hotspots)
     EXPECT_EQ(page->hotspotOutlet(key.outlet)->geometry(), record->hotspots.at(key.tag).translated(picture)) << key.outlet;
   EXPECT_FALSE(page->getDeviceImage()->pixmap().isNull()) << "the variant's picture is shown";

@@ -94,6 +94,11 @@ std::optional<DevicePictureGeometry> DevicePictureGeometry::read(const std::file
 
 std::vector<std::int64_t> DevicePictureGeometry::layOutHotspots(const QWidget& picture,
                                                                 const std::vector<CorvaneHotspotProtocol*>& spots) const {
+  return layOutHotspots(picture.pos(), spots);
+}
+
+std::vector<std::int64_t> DevicePictureGeometry::layOutHotspots(
+    const QPoint& origin, const std::vector<CorvaneHotspotProtocol*>& spots) const {
   std::vector<std::int64_t> missing;
   for (CorvaneHotspotProtocol* spot : spots) {
     if (!spot || !spot->HotspotTag) continue;
@@ -102,7 +107,7 @@ std::vector<std::int64_t> DevicePictureGeometry::layOutHotspots(const QWidget& p
       missing.push_back(*spot->HotspotTag);
       continue;
     }
-    spot->setGeometry(rect->second.translated(picture.pos()));
+    spot->setGeometry(rect->second.translated(origin));
   }
   return missing;
 }

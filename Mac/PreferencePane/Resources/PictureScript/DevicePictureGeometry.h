@@ -38,6 +38,9 @@ struct DevicePictureGeometry {
   // Places each hotspot whose tag the record holds at its rectangle over `picture` (in the
   // picture's parent, which must be the hotspots' parent too); the tags it does not hold.
   std::vector<std::int64_t> layOutHotspots(const QWidget& picture, const std::vector<CorvaneHotspotProtocol*>& spots) const;
+  // The same over a picture whose top-left corner lies at `origin` in the hotspots' parent.
+  std::vector<std::int64_t> layOutHotspots(const QPoint& origin,
+                                           const std::vector<CorvaneHotspotProtocol*>& spots) const;
 };
 
 }  // namespace prefpane
