@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -29,25 +30,29 @@ bool announced(Display* display) {
 }
 
 // Whether the manager takes windows in: a probe window mapped on the display is reparented
-// into a frame (openbox announces itself before its event loop runs, and a window mapped
-// in between can wait long on a loaded machine).
-bool managesAWindow(Display* display, std::chrono::steady_clock::time_point until) {
+// into a frame. The manager announces itself before its event loop runs, and a window
+// mapped while it still starts can be passed over for good: a probe not framed within a
+// second is replaced by a new one, until the run's ceiling.
+bool framesAProbe(Display* display, std::chrono::steady_clock::time_point until) {
   const Window root = DefaultRootWindow(display);
-  const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
-  XSelectInput(display, probe, StructureNotifyMask);
-  XMapWindow(display, probe);
-  XFlush(display);
   bool framed = false;
   while (!framed && std::chrono::steady_clock::now() < until) {
-    XEvent event;
-    if (XCheckTypedWindowEvent(display, probe, ReparentNotify, &event)) {
-      framed = event.xreparent.parent != root;
-      continue;
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+    XSelectInput(display, probe, StructureNotifyMask);
+    XMapWindow(display, probe);
+    XFlush(display);
+    const auto retry = std::min(until, std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    while (!framed && std::chrono::steady_clock::now() < retry) {
+      XEvent event;
+      if (XCheckTypedWindowEvent(display, probe, ReparentNotify, &event)) {
+        framed = event.xreparent.parent != root;
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    XDestroyWindow(display, probe);
+    XSync(display, False);
   }
-  XDestroyWindow(display, probe);
-  XSync(display, False);
   return framed;
 }
 
@@ -72,7 +77,7 @@ XWindowManager::XWindowManager(const std::string& displayName) {
     up = announced(display);
     if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ready_ = up && managesAWindow(display, until);
+  ready_ = up && framesAProbe(display, until);
   XCloseDisplay(display);
 }
 
