@@ -90,11 +90,10 @@ void toggleWheelMode(const std::shared_ptr<GestureDevice>& device, const Assignm
     return;
   }
   device->readWheelMode([device](std::optional<int> current) {
-    if (!current) {
-      gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: it stays as it is.");
-      return;
-    }
-    const int next = *current == 1 ? 2 : *current == 2 ? 1 : 0;
+    // A mode that cannot be read is taken as none (0), which the toggle keeps.
+    if (!current) gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: taken as 0.");
+    const int mode = current.value_or(0);
+    const int next = mode == 1 ? 2 : mode == 2 ? 1 : 0;
     if (!device->hasTunableTorqueWheel()) {
       storeWheelMode(*device, next);
       return;

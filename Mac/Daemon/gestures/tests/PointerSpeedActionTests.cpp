@@ -54,8 +54,8 @@ TEST_F(PointerSpeedActions, NothingStoredSwitchesFromAndBackToTheNormalSpeed) {
 }
 
 // The toggle stores the mode it chose only once the wheel took it; a wheel without tunable
-// torque takes it from the configuration applied again. A mode that cannot be read or a
-// write the wheel refuses leaves the stored mode as it was (-1: none stored).
+// torque takes it from the configuration applied again. A mode that cannot be read is taken
+// as none (0); a write the wheel refuses leaves the stored mode as it was (-1: none stored).
 TEST_F(PointerSpeedActions, WheelModeToggle) {
   struct Row {
     std::optional<int> current;
@@ -69,8 +69,9 @@ TEST_F(PointerSpeedActions, WheelModeToggle) {
       {1, true, false, {"write wheel mode 2", "update current settings", "apply configuration 3"}, 2},
       {5, true, false, {"write wheel mode 0", "update current settings", "apply configuration 3"}, 0},
       {1, true, true, {"write wheel mode 2"}, -1},
-      {std::nullopt, false, false, {}, -1},
-      {std::nullopt, true, false, {}, -1},
+      {std::nullopt, false, false, {"update current settings", "apply configuration 3"}, 0},
+      {std::nullopt, true, false, {"write wheel mode 0", "update current settings", "apply configuration 3"}, 0},
+      {std::nullopt, true, true, {"write wheel mode 0"}, -1},
   };
   const std::shared_ptr<GestureDevice> toggled(&device, [](GestureDevice*) {});
   for (const Row& row : rows) {
