@@ -1118,8 +1118,6 @@ std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoForPluginGuid(const s
 bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& guid, std::uint32_t modelId,
                                                             const std::string& executablePath) {
   if (guid.empty()) return false;
-  const platform_log::LineCause reloads{&reloadLines_, "plug-in reloads"};
-  const platform_log::LineCauseScope lines(&reloads);
   auto normalised = normalisedGuid(guid);
   auto& plugins = *context_.neighbours.plugins;
   // Only a known plug-in's own executable is reloaded, whether its last reading was trusted
@@ -1129,6 +1127,9 @@ bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& g
             ipc::quotedForLog(executablePath, ipc::kLoggedValueLimit).c_str());
     return false;
   }
+  // What reloading a known plug-in writes is limited: the window may reload at any rate.
+  const platform_log::LineCause reloads{&reloadLines_, "plug-in reloads"};
+  const platform_log::LineCauseScope lines(&reloads);
   const std::string session = plugins.sessionGUIDForPluginGUID(*normalised);
   if (session.empty()) return false;
   auto manifest = plugins.manifestFilePath(modelId, "tools.json", *normalised);

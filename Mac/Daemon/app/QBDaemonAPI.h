@@ -337,8 +337,8 @@ class QBDaemonAPI {
   std::mutex ssoCallersMutex_;
   std::map<std::string, std::string> ssoCallers_;  // request id to caller, until the reply
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  // The lines plug-in reloads write at the levels written by default: one a minute each, as a
-  // caller may ask for reloads at any rate.
+  // The lines a known plug-in's reloads write at the levels written by default: one a minute
+  // each, as the window may ask for reloads at any rate.
   platform_log::RunLoopLineLimiter reloadLines_;
 };
 
