@@ -3,7 +3,8 @@
 // caller's): its minute is that of the writing thread's loop (a test's fake clock; the
 // steady clock on a thread without one), and the last line it holds back in a minute on a
 // loop's thread is written on that loop when the minute ends, so a flood's last word is
-// never lost to the quiet after it.
+// never lost to the quiet after it. The loops' timers hold the limiter: it outlives them
+// (one made for the process and never ended).
 
 #include <chrono>
 

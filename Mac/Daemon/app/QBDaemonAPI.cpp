@@ -21,12 +21,20 @@
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/log/LineCause.h"
+#include "Platform/log/RunLoopLineLimiter.h"
 #include "Platform/plist/OwnFile.h"
 
 
 namespace agent {
 
 namespace {
+
+// The lines plug-in reloads write at the levels written by default, one a minute each.
+// Never ended: the main loop's timers of held lines hold it to the process's end.
+platform_log::RunLoopLineLimiter& reloadLines() {
+  static auto* const limiter = new platform_log::RunLoopLineLimiter;
+  return *limiter;
+}
 
 // Bluetooth addresses as the system's paired list ("C4:0A:...") and the HID registry
 // ("c4-0a-...") write them: the same digits, whatever the case and the separator.
@@ -1128,7 +1136,7 @@ bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& g
     return false;
   }
   // What reloading a known plug-in writes is limited: the window may reload at any rate.
-  const platform_log::LineCause reloads{&reloadLines_, "plug-in reloads"};
+  const platform_log::LineCause reloads{&reloadLines(), "plug-in reloads"};
   const platform_log::LineCauseScope lines(&reloads);
   const std::string session = plugins.sessionGUIDForPluginGUID(*normalised);
   if (session.empty()) return false;

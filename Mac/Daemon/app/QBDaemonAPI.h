@@ -29,7 +29,6 @@
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/devices/QBDeviceInfo.h"
 #include "Platform/ipc/NotificationCenter.h"
-#include "Platform/log/RunLoopLineLimiter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -337,9 +336,6 @@ class QBDaemonAPI {
   std::mutex ssoCallersMutex_;
   std::map<std::string, std::string> ssoCallers_;  // request id to caller, until the reply
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  // The lines a known plug-in's reloads write at the levels written by default: one a minute
-  // each, as the window may ask for reloads at any rate.
-  platform_log::RunLoopLineLimiter reloadLines_;
 };
 
 }  // namespace agent

@@ -8,8 +8,9 @@ namespace {
 
 platform_log::LogRateLimiter& deviceLines() {
   // The minute is that of the loop the line is written on (a test's fake clock).
-  static platform_log::RunLoopLineLimiter limiter;
-  return limiter;
+  // Never ended: the loops' timers of held lines hold it to the process's end.
+  static auto* const limiter = new platform_log::RunLoopLineLimiter;
+  return *limiter;
 }
 
 std::string addressOf(const void* device) {
