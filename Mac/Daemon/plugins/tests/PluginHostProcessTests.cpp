@@ -360,10 +360,17 @@ TEST_F(PluginHostProcessTest, ReloadsTrustOnlyWhatTheSignatureCoveredAndAnUntrus
   front.reset();
   plugin.reset();
   ASSERT_NO_FATAL_FAILURE(registerPlugin());
-  const auto reconnectedTurn = turnHeard(5, otherSign);
-  ASSERT_TRUE(reconnectedTurn) << log();
-  EXPECT_EQ((*reconnectedTurn)["task_options"]["current_tool_option"], "Signed")
-      << "a tool option no signature covered reached the plug-in";
+  // The turns right after the registration may come before the agent has taken the tools
+  // in (no option yet); none may carry the option no signature covered.
+  std::optional<nlohmann::json> reconnectedTurn;
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    reconnectedTurn = turnHeard(5, otherSign);
+    ASSERT_TRUE(reconnectedTurn) << log();
+    const auto option = (*reconnectedTurn)["task_options"]["current_tool_option"];
+    ASSERT_NE(option, "Unsigned") << "a tool option no signature covered reached the plug-in";
+    if (option != "") break;
+  }
+  EXPECT_EQ((*reconnectedTurn)["task_options"]["current_tool_option"], "Signed") << log();
 }
 
 // An update that writes the package's files one at a time while the window reloads: its
