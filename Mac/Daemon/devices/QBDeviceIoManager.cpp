@@ -114,8 +114,10 @@ void QBDeviceIoManager::deliverConnectionChanges() {
     // A connection after a disconnection: the object hears of the disconnection first.
     if (change.disconnectedMeanwhile) disconnectNow(change.device);
     if (change.connected) onConnectHandler(change.device, change.settingsRetained);
-    // The last notice of a burst may have been lost: the link is asked for again.
-    if (change.changes > 1) library_device::askLinkStateAgain(change.device);
+    // The last notice of a burst may have been lost, and so may the notice after a
+    // disconnection (a burst the library coalesced itself ends in one): the link is asked
+    // for again.
+    if (change.changes > 1 || !change.connected) library_device::askLinkStateAgain(change.device);
   }
 }
 
