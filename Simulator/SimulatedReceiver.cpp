@@ -180,6 +180,11 @@ std::vector<Bytes> SimulatedReceiver::onConnectionState(const Request& request) 
         --dropArrivals_;
         continue;
       }
+      if (flapInAnswers_) {
+        Bytes gone = connectionNotificationLocked(s);
+        gone[4] |= kLinkDownBit;
+        out.push_back(gone);
+      }
       out.push_back(connectionNotificationLocked(s));
       if (duplicateArrivals_ > 0) {
         --duplicateArrivals_;
@@ -409,6 +414,11 @@ void SimulatedReceiver::dropNextArrivals(int n) {
 void SimulatedReceiver::duplicateNextArrivals(int n) {
   std::lock_guard lock(mutex_);
   duplicateArrivals_ = n;
+}
+
+void SimulatedReceiver::answerLinkRequestsWithAFlap(bool flap) {
+  std::lock_guard lock(mutex_);
+  flapInAnswers_ = flap;
 }
 
 void SimulatedReceiver::refuseEnumerations(int times) {

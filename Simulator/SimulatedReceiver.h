@@ -82,6 +82,9 @@ class SimulatedReceiver {
   // resp. sent twice.
   void dropNextArrivals(int n);
   void duplicateNextArrivals(int n);
+  // A receiver that answers every connection-state write with each paired device's link
+  // gone and back: a disconnection, then the device's current link.
+  void answerLinkRequestsWithAFlap(bool flap);
   // A receiver that cannot be enumerated: the next `times` reads of the connection state
   // (the first step of every enumeration) are refused with "request unavailable";
   // kEveryTime refuses every one of them, 0 answers them again.
@@ -151,6 +154,7 @@ class SimulatedReceiver {
   bool lockOpen_ = false;
   int dropArrivals_ = 0;
   int duplicateArrivals_ = 0;
+  bool flapInAnswers_ = false;
   int refusedEnumerations_ = 0;  // kEveryTime: all
   int refusedActivityReads_ = 0;
   int activityReads_ = 0;

@@ -92,6 +92,8 @@ class Device : public IDevice,
   void set_command_timeout(uint32_t milliseconds);
   future<bool> connected_async();
   bool connected();
+  // The link changes the device's own notices told (IIHardwareDevice::link_changes_told).
+  uint64_t link_changes_told() const { return m_link->hwdev() ? m_link->hwdev()->link_changes_told() : 0; }
 
   // ---- connection lifecycle ----
   bool start_connecting();

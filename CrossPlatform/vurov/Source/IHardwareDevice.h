@@ -51,6 +51,10 @@ class IIHardwareDevice {
   virtual bool connected() = 0;
   // The recovery code in the low 32 bits, the last open result in the high 32 bits.
   virtual uint64_t denied() { return 0; }
+  // How many link changes the device's own notices told; what a receiver reports in answer
+  // to a request for its links is not counted. A device with no link of its own to tell
+  // about counts none.
+  virtual uint64_t link_changes_told() { return 0; }
   virtual bool open() = 0;
   virtual void close() = 0;
   virtual future<void> write(std::vector<Byte> message, bool blocking) = 0;

@@ -68,8 +68,9 @@ void SharedLinkDevice::processTrafficRead(std::vector<Byte> report, ErrorCode re
       jobName("::Write::onTrafficRead"));
 }
 
-void SharedLinkDevice::processConnect() {
+void SharedLinkDevice::processConnect(bool told) {
   m_connected = true;
+  if (told) ++m_linkChangesTold;
   std::shared_ptr<IHardwareDevice> device = weak_from_this().lock();
   if (!device) {
     VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- not producing IHardwareDevice::Connect::onConnect(), no from_this");
@@ -81,8 +82,9 @@ void SharedLinkDevice::processConnect() {
                                                jobName("::Connect::onConnect"));
 }
 
-void SharedLinkDevice::processDisconnect() {
+void SharedLinkDevice::processDisconnect(bool told) {
   m_connected = false;
+  if (told) ++m_linkChangesTold;
   m_disconnectedSinceLastWrite = true;
   VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- producing IHardwareDevice::FastDisconnect::onFastDisconnect()");
   Producer<IIHardwareDevice::FastDisconnect>::produce([](IIHardwareDevice::FastDisconnect* s) { s->onFastDisconnect(); },

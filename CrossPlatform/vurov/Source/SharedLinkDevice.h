@@ -6,7 +6,8 @@
 //
 // This holds what all such devices share: the path, product id and link state, the write
 // checks, "disconnected since the last write" for the request engine's verification after
-// a time-out, and the publication of reports, write results and link changes.
+// a time-out, the publication of reports, write results and link changes, and how many of
+// those changes the device's own notices told.
 //
 // Threads: the process* calls on the thread that publishes the shared link's reports (or
 // on the caller of the bus's link-state change); the rest anywhere. The two flags are
@@ -37,8 +38,10 @@ class SharedLinkDevice : public IHardwareDevice, public std::enable_shared_from_
   void processRead(std::vector<Byte> report, uint32_t value, uint32_t length);
   void processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value);
   void processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value);
-  void processConnect();
-  void processDisconnect();
+  // `told`: the device's own notice says so (not an answer to a request for the links).
+  void processConnect(bool told = true);
+  void processDisconnect(bool told = true);
+  uint64_t link_changes_told() override { return m_linkChangesTold.load(); }
 
  protected:
   using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
@@ -69,6 +72,7 @@ class SharedLinkDevice : public IHardwareDevice, public std::enable_shared_from_
   const char* const m_traceTag;
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_disconnectedSinceLastWrite{false};
+  std::atomic<uint64_t> m_linkChangesTold{0};
 };
 
 }  // namespace vurov

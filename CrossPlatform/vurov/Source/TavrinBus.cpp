@@ -421,7 +421,7 @@ void TavrinBus::handleNotification(const receiver::Notification& notification) {
                       n.slot, n.productId, n.connected ? 1 : 0);
           recordArrival(static_cast<int32_t>(n.slot),
                         {n.productId, static_cast<DeviceType>(n.deviceType), static_cast<ProtocolType>(n.protocolType),
-                         n.connected, m_enumerationWindow.load()});
+                         n.connected, m_enumerationWindow.load(), m_askWindow.load()});
         } else if constexpr (std::is_same_v<T, receiver::DeviceUnpaired>) {
           VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::onRead() disconnect(index = %d)", n.slot);
           recordRemoval(static_cast<int32_t>(n.slot));
@@ -706,6 +706,7 @@ void TavrinBus::report_connections_again() {
   }
   VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus: asking the receiver to report its devices' links again");
   std::weak_ptr<TavrinBus> weak = weak_from_this();
+  m_askWindow = true;
   future<void> written;
   try {
     written = Vxr10Command::set_receiver_connection_state(self(), true);
@@ -722,7 +723,11 @@ void TavrinBus::report_connections_again() {
               VUROV_TRACE(kTag, runtime_log::kWarning,
                           "TavrinBus: the receiver was not asked to report its devices' links again: %s", error.what());
             }
-            if (auto bus = weak.lock()) bus->connectionsReportedAgain();
+            auto bus = weak.lock();
+            if (!bus) return;
+            bus->m_askWindow = false;  // a failed write closes the window too
+            for (int32_t slot : bus->m_connectionPasses.answersEnded()) bus->queueConnectionPass(slot);
+            bus->connectionsReportedAgain();
           },
           "TavrinBus::report_connections_again")
       .ignore();
@@ -748,12 +753,13 @@ void TavrinBus::reportMismatch() {
 }
 
 void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType device_type,
-                                ProtocolType protocol_type, bool connected, bool fake_device_arrival) {
+                                ProtocolType protocol_type, bool connected, bool fake_device_arrival,
+                                bool answers_ask) {
   VUROV_TRACE(kTag, runtime_log::kInfo,
               "TavrinBus::perform_arrival(index=%0x, pid=%0x, device_type=%d, protocol_type=%d, connected=%d, "
-              "fake_device_arrival=%d)",
+              "fake_device_arrival=%d, answers_ask=%d)",
               index, pid, static_cast<int>(device_type), static_cast<int>(protocol_type), connected ? 1 : 0,
-              fake_device_arrival ? 1 : 0);
+              fake_device_arrival ? 1 : 0, answers_ask ? 1 : 0);
   if (index < 0 || index >= m_slotCount) return;
   bool created = false;
   auto existing = slotDevice(index);
@@ -768,13 +774,21 @@ void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, i
     }
     setSlot(index, std::make_shared<TavrinDevice>(bus, index, pid, device_type, protocol_type, connected));
     created = true;
+  } else if (answers_ask && existing->connected() == connected) {
+    // The receiver's answer to our request finds the link as it was: the device neither
+    // left nor came back, and nothing is told.
+    VUROV_TRACE(kTag, runtime_log::kInfo, "  index %d answered with its link unchanged (connected=%d)", index,
+                connected ? 1 : 0);
+    return;
   }
+  // What an answer or the enumeration reports is no change the device told.
+  const bool told = !answers_ask && !fake_device_arrival;
   if (connected) {
     VUROV_TRACE(kTag, runtime_log::kInfo, "  going to call perform_connect()");
-    perform_connect(index);
+    perform_connect(index, told);
   } else {
     VUROV_TRACE(kTag, runtime_log::kInfo, "  going to call perform_disconnect()");
-    perform_disconnect(index);
+    perform_disconnect(index, told);
   }
   if (created && !fake_device_arrival) {
     if (auto device = slotDevice(index)) publishPlug(device);
@@ -819,7 +833,8 @@ void TavrinBus::runConnectionPass(int32_t index) {
   try {
     if (work.removal) perform_removal(self(), index);
     if (const auto& a = work.arrival)
-      perform_arrival(self(), index, a->pid, a->deviceType, a->protocolType, a->connected, a->duringEnumeration);
+      perform_arrival(self(), index, a->pid, a->deviceType, a->protocolType, a->connected, a->duringEnumeration,
+                      a->answersAsk);
   } catch (const std::exception& error) {
     VUROV_TRACE(kTag, runtime_log::kError, "TavrinBus: connection pass of index %d failed: %s", index, error.what());
   }
@@ -834,17 +849,17 @@ void TavrinBus::perform_removal(std::shared_ptr<TavrinBus> bus, int32_t index) {
   setSlot(index, nullptr);
 }
 
-void TavrinBus::perform_connect(int32_t index) {
+void TavrinBus::perform_connect(int32_t index, bool told) {
   auto device = slotDevice(index);
   if (!device) {
     VUROV_TRACE(kTag, runtime_log::kDebug, "TavrinBus::perform_connect(index = %d) : no device at this index!", index);
     return;
   }
   VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::perform_connect(index = %d)", index);
-  device->processConnect();
+  device->processConnect(told);
 }
 
-void TavrinBus::perform_disconnect(int32_t index) {
+void TavrinBus::perform_disconnect(int32_t index, bool told) {
   auto device = slotDevice(index);
   if (!device) {
     VUROV_TRACE(kTag, runtime_log::kDebug, "TavrinBus::perform_disconnect(index = %d) : no device at this index!",
@@ -852,7 +867,7 @@ void TavrinBus::perform_disconnect(int32_t index) {
     return;
   }
   VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::perform_disconnect(index = %d)", index);
-  device->processDisconnect();
+  device->processDisconnect(told);
 }
 
 void TavrinBus::publishPlug(std::shared_ptr<IHardwareDevice> device) {

@@ -156,10 +156,12 @@ class TavrinBus : public IDevice,
   virtual std::vector<std::shared_ptr<IHardwareDevice>> internal_devices();
   std::vector<std::shared_ptr<TavrinDevice>> internal_paired_devices();
   void perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType device_type,
-                       ProtocolType protocol_type, bool connected, bool fake_device_arrival);
+                       ProtocolType protocol_type, bool connected, bool fake_device_arrival, bool answers_ask = false);
   void perform_removal(std::shared_ptr<TavrinBus> bus, int32_t index);
-  void perform_connect(int32_t index);
-  void perform_disconnect(int32_t index);
+  // `told`: the change came from the device's own notice, not from an answer to a request
+  // of ours for the receiver's links (which the slot device does not count as told).
+  void perform_connect(int32_t index, bool told = true);
+  void perform_disconnect(int32_t index, bool told = true);
 
   // ---- the receiver ----
   std::vector<std::shared_ptr<IDevice>> paired_devices() override;
@@ -201,6 +203,7 @@ class TavrinBus : public IDevice,
   bool notifications_enabled() const { return m_notificationsEnabled.load(); }
   bool software_present() const { return m_softwarePresent.load(); }
   bool enumeration_window() const { return m_enumerationWindow.load(); }
+  bool ask_window() const { return m_askWindow.load(); }
   int32_t expected_count() const { return m_expectedCount.load(); }
   size_t arrival_count();
   uint64_t connection_passes_run() const { return m_connectionPasses.passesRun(); }
@@ -279,6 +282,10 @@ class TavrinBus : public IDevice,
   // Notification bits and enumeration.
   std::atomic<bool> m_notificationsEnabled{false};
   std::atomic<bool> m_enumerationWindow{false};
+  // Open while a request of report_connections_again is under way: the links reported
+  // meanwhile answer it. An answer that finds a device's link as the library knows it
+  // changes nothing, and no link change an answer brings counts as told by the device.
+  std::atomic<bool> m_askWindow{false};
   // report_connections_again: whether its request is under way, and whether another was
   // asked for meanwhile. Leaf lock.
   std::mutex m_reportAgainMutex;

@@ -17,9 +17,20 @@ bool TavrinConnectionPasses::recordArrival(int32_t slot, const Arrival& arrival)
   std::lock_guard lock(m_mutex);
   Slot& s = m_slots[static_cast<size_t>(slot)];
   const bool duringEnumeration = arrival.duringEnumeration || (s.work.arrival && s.work.arrival->duringEnumeration);
+  const bool answersAsk = arrival.answersAsk && (!s.work.arrival || s.work.arrival->answersAsk);
   s.work.arrival = arrival;
   s.work.arrival->duringEnumeration = duringEnumeration;
-  return handle(s, Event::Notification);
+  s.work.arrival->answersAsk = answersAsk;
+  return handle(s, arrival.answersAsk ? Event::Answer : Event::Notification);
+}
+
+std::vector<int32_t> TavrinConnectionPasses::answersEnded() {
+  std::vector<int32_t> start;
+  std::lock_guard lock(m_mutex);
+  for (size_t slot = 0; slot < m_slots.size(); ++slot)
+    if (m_slots[slot].state == State::Held && handle(m_slots[slot], Event::AnswersEnd))
+      start.push_back(static_cast<int32_t>(slot));
+  return start;
 }
 
 bool TavrinConnectionPasses::recordRemoval(int32_t slot) {
@@ -61,27 +72,61 @@ bool TavrinConnectionPasses::handle(Slot& slot, Event event) {
     case State::Idle:
       switch (event) {
         case Event::Notification: slot.state = State::Queued; start = true; break;
+        case Event::Answer:
+          slot.state = State::Held;
+          break;
+        case Event::AnswersEnd:
+          break;
+        case Event::PassBegins:
+          slot.state = State::Running;
+          expected = false;
+          break;
+        case Event::PassEnds:
+          expected = false;
+          break;
+      }
+      break;
+    case State::Held:
+      switch (event) {
+        case Event::Notification:
+        case Event::AnswersEnd:
+          slot.state = State::Queued;
+          start = true;
+          break;
+        case Event::Answer:
+          break;
         case Event::PassBegins: slot.state = State::Running; expected = false; break;
         case Event::PassEnds: expected = false; break;
       }
       break;
     case State::Queued:
       switch (event) {
-        case Event::Notification: break;
+        case Event::Notification:
+        case Event::Answer:
+        case Event::AnswersEnd:
+          break;
         case Event::PassBegins: slot.state = State::Running; break;
         case Event::PassEnds: slot.state = State::Idle; expected = false; break;
       }
       break;
     case State::Running:
       switch (event) {
-        case Event::Notification: slot.state = State::Again; break;
+        case Event::Notification:
+        case Event::Answer:
+          slot.state = State::Again;
+          break;
+        case Event::AnswersEnd:
+          break;
         case Event::PassBegins: expected = false; break;
         case Event::PassEnds: slot.state = State::Idle; break;
       }
       break;
     case State::Again:
       switch (event) {
-        case Event::Notification: break;
+        case Event::Notification:
+        case Event::Answer:
+        case Event::AnswersEnd:
+          break;
         case Event::PassBegins: slot.state = State::Running; expected = false; break;
         case Event::PassEnds: slot.state = State::Queued; start = true; break;
       }
@@ -96,6 +141,8 @@ bool TavrinConnectionPasses::handle(Slot& slot, Event event) {
 const char* TavrinConnectionPasses::stateName(State state) {
   switch (state) {
     case State::Idle: return "Idle";
+    case State::Held:
+      return "Held";
     case State::Queued: return "Queued";
     case State::Running: return "Running";
     case State::Again: return "Again";
@@ -106,6 +153,10 @@ const char* TavrinConnectionPasses::stateName(State state) {
 const char* TavrinConnectionPasses::eventName(Event event) {
   switch (event) {
     case Event::Notification: return "Notification";
+    case Event::Answer:
+      return "Answer";
+    case Event::AnswersEnd:
+      return "AnswersEnd";
     case Event::PassBegins: return "PassBegins";
     case Event::PassEnds: return "PassEnds";
   }

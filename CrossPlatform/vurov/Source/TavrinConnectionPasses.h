@@ -7,6 +7,10 @@
 // Per slot:
 //
 //   Idle    --notification--> Queued   (start a pass)
+//   Idle    --answer--------> Held     (no pass yet)
+//   Held    --answer--------> Held     (the work recorded so far takes it in)
+//   Held    --notification--> Queued   (start a pass)
+//   Held    --answers end---> Queued   (start a pass)
 //   Queued  --notification--> Queued   (the work recorded so far takes it in)
 //   Queued  --pass begins---> Running  (the pass takes the recorded work)
 //   Running --notification--> Again    (recorded for the next pass)
@@ -17,7 +21,13 @@
 // The recorded work keeps what the notifications mean in their order: a removal, then the
 // latest arrival (product, kind and link state of the newest notification). A removal
 // drops an arrival recorded before it; an arrival recorded during the enumeration window
-// stays one for the pass that takes it in.
+// stays one for the pass that takes it in; an arrival counts as an answer to a request for
+// the links only when every notification it took in was one.
+//
+// An answer is a report in answer to a request for the receiver's links; on a slot with no
+// pass queued or under way it waits for the request's end, so that what the answers of a
+// request amount to is carried out once, in one pass (a receiver whose answer tells a
+// device gone and back costs no disconnection). Any other event treats it as a notification.
 //
 // Threads: notifications on the receiver's read thread, passes on the bus executor; one
 // mutex, a leaf lock.
@@ -39,6 +49,7 @@ class TavrinConnectionPasses {
     ProtocolType protocolType = ProtocolType::Bluetooth;
     bool connected = false;
     bool duringEnumeration = false;  // a report the enumeration asked for: no plug event
+    bool answersAsk = false;         // a report answering a request for the links, alone
   };
   struct Work {
     bool removal = false;            // first the slot's device is removed
@@ -51,6 +62,9 @@ class TavrinConnectionPasses {
   // A slot outside the receiver's records nothing.
   bool recordArrival(int32_t slot, const Arrival& arrival);
   bool recordRemoval(int32_t slot);
+  // The request for the links ended: the slots whose answers waited for it, each to have a
+  // pass started.
+  std::vector<int32_t> answersEnded();
 
   // A pass for the slot begins: the work recorded up to now.
   Work begin(int32_t slot);
@@ -61,8 +75,8 @@ class TavrinConnectionPasses {
   uint64_t passesRun() const;
 
  private:
-  enum class State { Idle, Queued, Running, Again };
-  enum class Event { Notification, PassBegins, PassEnds };
+  enum class State { Idle, Held, Queued, Running, Again };
+  enum class Event { Notification, Answer, AnswersEnd, PassBegins, PassEnds };
   struct Slot {
     State state = State::Idle;
     Work work;

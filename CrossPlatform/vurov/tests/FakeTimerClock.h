@@ -25,12 +25,14 @@ class FakeTimerClock : public TimerClock {
       std::lock_guard guard(mutex_);
       if (now_ >= deadline) return true;
       waiters_[&wake] = lock.mutex();
+      deadlines_[&wake] = deadline;
       ++registrations_;
       changed_.notify_all();
     }
     wake.wait(lock);
     std::lock_guard guard(mutex_);
     waiters_.erase(&wake);
+    deadlines_.erase(&wake);
     changed_.notify_all();
     return now_ >= deadline;
   }
@@ -54,6 +56,16 @@ class FakeTimerClock : public TimerClock {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, corv::testing::patience(), [&] { return registrations_ >= count; });
   }
+  // Waits (at most the tests' patience) until no wait whose deadline has passed is still
+  // waiting: every timer the clock's moves made due has woken.
+  bool waitForDueWaitsToWake() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, corv::testing::patience(), [&] {
+      for (const auto& [wake, deadline] : deadlines_)
+        if (deadline <= now_) return false;
+      return true;
+    });
+  }
   size_t waits() {
     std::lock_guard lock(mutex_);
     return registrations_;
@@ -64,6 +76,7 @@ class FakeTimerClock : public TimerClock {
   std::condition_variable changed_;
   time_point now_{std::chrono::hours(1)};
   std::map<std::condition_variable*, std::mutex*> waiters_;
+  std::map<std::condition_variable*, time_point> deadlines_;
   size_t registrations_ = 0;
 };
 

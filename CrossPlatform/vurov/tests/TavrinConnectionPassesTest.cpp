@@ -13,8 +13,8 @@ namespace {
 
 using Passes = TavrinConnectionPasses;
 
-Passes::Arrival arrival(int32_t pid, bool connected, bool duringEnumeration = false) {
-  return {pid, DeviceType::Mouse, ProtocolType::Vantrel2, connected, duringEnumeration};
+Passes::Arrival arrival(int32_t pid, bool connected, bool duringEnumeration = false, bool answersAsk = false) {
+  return {pid, DeviceType::Mouse, ProtocolType::Vantrel2, connected, duringEnumeration, answersAsk};
 }
 
 // What a pass was given, as a text: "remove", "arrive <pid> up|down [enumeration]".
@@ -25,12 +25,14 @@ std::string describe(const Passes::Work& work) {
     if (!text.empty()) text += ", ";
     text += "arrive " + std::to_string(work.arrival->pid) + (work.arrival->connected ? " up" : " down");
     if (work.arrival->duringEnumeration) text += " enumeration";
+    if (work.arrival->answersAsk) text += " answer";
   }
   return text;
 }
 
 // Steps: 'a'/'d' arrival of the device with its link up/down ('e' up, during the
-// enumeration; 'o' another product, up), 'r' removal, 'b' a pass begins, 'x' it ends.
+// enumeration; 'o' another product, up; 'A'/'D' up/down in answer to a request for the
+// links), 'E' that request ended, 'r' removal, 'b' a pass begins, 'x' it ends.
 // Expected: for each step whether a pass is to start ("s") or not ("-"), and what each
 // begun pass took in.
 struct Case {
@@ -42,14 +44,23 @@ struct Case {
 TEST(TavrinConnectionPasses, NotificationsStartOnePassPerSlotAndCoalesceInOrder) {
   const Case cases[] = {
       {"abx", "s-", {"arrive 1 up"}},
-      {"adadabx", "s-----", {"arrive 1 up"}},               // a flood: one pass, the last state
+      {"adadabx", "s-----", {"arrive 1 up"}},  // a flood: one pass, the last state
       {"adadadbx", "s------", {"arrive 1 down"}},
-      {"arbx", "s--", {"remove"}},                         // a removal drops the arrival before it
-      {"rabx", "s--", {"remove, arrive 1 up"}},            // an arrival after it stays
+      {"arbx", "s--", {"remove"}},               // a removal drops the arrival before it
+      {"rabx", "s--", {"remove, arrive 1 up"}},  // an arrival after it stays
       {"araobx", "s----", {"remove, arrive 2 up"}},
-      {"eabx", "s--", {"arrive 1 up enumeration"}},        // once in the window, no plug event
+      {"eabx", "s--", {"arrive 1 up enumeration"}},          // once in the window, no plug event
       {"abdaxbx", "s--s-", {"arrive 1 up", "arrive 1 up"}},  // while it runs: run again after
       {"abxdbx", "s-s-", {"arrive 1 up", "arrive 1 down"}},
+      // Answers wait for their request's end and come out as what they amount to.
+      {"DAEbx", "--s-", {"arrive 1 up answer"}},
+      {"DAE", "--s", {}},
+      {"E", "-", {}},                      // no answer: nothing to start
+      {"DaEbx", "-s--", {"arrive 1 up"}},  // a device's own notice among them
+      {"AdEbx", "-s--", {"arrive 1 down"}},
+      {"aDbxE", "s---", {"arrive 1 down"}},  // a pass queued takes the answer in
+      {"abDxbxE", "s-s--", {"arrive 1 up", "arrive 1 down answer"}},
+      {"DrEbx", "-s--", {"remove"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -63,6 +74,15 @@ TEST(TavrinConnectionPasses, NotificationsStartOnePassPerSlotAndCoalesceInOrder)
         case 'd': start = passes.recordArrival(3, arrival(1, false)); break;
         case 'e': start = passes.recordArrival(3, arrival(1, true, true)); break;
         case 'o': start = passes.recordArrival(3, arrival(2, true)); break;
+        case 'A':
+          start = passes.recordArrival(3, arrival(1, true, false, true));
+          break;
+        case 'D':
+          start = passes.recordArrival(3, arrival(1, false, false, true));
+          break;
+        case 'E':
+          start = passes.answersEnded() == std::vector<int32_t>{3};
+          break;
         case 'r': start = passes.recordRemoval(3); break;
         case 'b': begun.push_back(describe(passes.begin(3))); break;
         case 'x': start = passes.end(3); break;
