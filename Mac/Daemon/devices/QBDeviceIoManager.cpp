@@ -116,8 +116,10 @@ void QBDeviceIoManager::deliverConnectionChanges() {
     if (change.connected) onConnectHandler(change.device, change.settingsRetained);
     // The last notice of a burst may have been lost, and so may the notice after a
     // disconnection (a burst the library coalesced itself ends in one): the link is asked
-    // for again.
-    if (change.changes > 1 || !change.connected) library_device::askLinkStateAgain(change.device);
+    // for again, once for what the device told since its last ask (LinkStateAsks).
+    if ((change.changes > 1 || !change.connected) &&
+        linkStateAsks_.askFor(change.device.get(), library_device::linkChangesTold(change.device)))
+      library_device::askLinkStateAgain(change.device);
   }
 }
 
@@ -330,6 +332,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
   }
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
   connectionEvents_.forget(device.get());
+  linkStateAsks_.forget(device.get());
   // Whatever still reads the device as it arrives ends first (its object goes with it).
   if (auto* arrivals = arrivals_.existing()) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),

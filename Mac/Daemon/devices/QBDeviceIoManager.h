@@ -17,9 +17,12 @@
 // delivery at a time takes them to the main loop: a link that flaps at any rate costs the
 // loop one job and the device one connection pass at a time, and the device ends in its
 // latest state. A burst (more than one change of a device in a delivery) may have lost its
-// last notice on the way (a receiver's read buffer that overran) and nothing would tell the
-// link again: the device's link state is asked for once more after it. The library's other
-// connection events follow them through the same executor, in the order they came.
+// last notice on the way (a receiver's read buffer that overran), and so may a
+// disconnection (a burst the library coalesced itself ends in one): nothing would tell the
+// link again, so the receiver is asked to report its devices' links once more, at most once
+// for each change the device's own notices told (LinkStateAsks); the receiver's answers
+// never ask again. The library's other connection events follow them through the same
+// executor, in the order they came.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include "Platform/security/SignatureCheck.h"
 #include "Mac/Daemon/devices/ConnectionEventInbox.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
+#include "Mac/Daemon/devices/LinkStateAsks.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBVelmoraDeviceManagerProtocol.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -98,8 +102,6 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   const std::vector<QBDravikDevice::Pointer>& deviceObjects() const { return objects_; }
   // The devices whose connection changes wait for the main loop.
   std::size_t connectionChangesWaiting() const { return connectionEvents_.waitingDevices(); }
-  // The changes those devices' entries stand for.
-  std::size_t connectionChangesCoalesced() const { return connectionEvents_.waitingChanges(); }
   // Whether an arrival pass runs or waits to run.
   bool arrivalsPending() const {
     const DeviceSetupPasses* arrivals = arrivals_.existing();
@@ -228,5 +230,6 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   std::map<std::uint32_t, std::string> newNonBrivelDevices_;
   QBVelmoraDeviceManagerProtocol* delegate_ = nullptr;
   ConnectionEventInbox connectionEvents_;
+  LinkStateAsks linkStateAsks_;
   vurov::child_executor executor_;
 };

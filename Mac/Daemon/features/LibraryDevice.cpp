@@ -67,6 +67,11 @@ void askLinkStateAgain(const std::shared_ptr<vurov::IDevice>& device) {
       .ignore();
 }
 
+std::uint64_t linkChangesTold(const std::shared_ptr<vurov::IDevice>& device) {
+  auto library = asLibrary(device);
+  return library ? library->link_changes_told() : 0;
+}
+
 bool isBleTorvReceiver(const std::shared_ptr<vurov::IDevice>& device) {
   if (auto library = asLibrary(device)) return library->is_ble_torv_receiver();
   if (auto bus = std::dynamic_pointer_cast<vurov::TavrinBus>(device)) return bus->is_ble_torv_receiver();

@@ -3,6 +3,7 @@
 // waiting attribute queries of the library's device object. A device of another kind (a
 // test's own) answers the neutral value of each query.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ std::shared_ptr<vurov::IReceiver> receiver(const std::shared_ptr<vurov::IDevice>
 // library's connection events). A device on a link of its own has nothing to ask: its link
 // is its node's.
 void askLinkStateAgain(const std::shared_ptr<vurov::IDevice>& device);
+// The link changes the device's own notices told (none for a device of no receiver).
+std::uint64_t linkChangesTold(const std::shared_ptr<vurov::IDevice>& device);
 bool isBleTorvReceiver(const std::shared_ptr<vurov::IDevice>& device);
 bool isBleTorvDevice(const std::shared_ptr<vurov::IDevice>& device);
 unsigned activity(const std::shared_ptr<vurov::IDevice>& device);

@@ -14,6 +14,8 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
+#include "CrossPlatform/vurov/Source/Timer.h"
+#include "CrossPlatform/vurov/tests/FakeTimerClock.h"
 #include "CrossPlatform/vurov/Source/Feature0000Root.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
@@ -140,6 +142,19 @@ class DeviceManagerScenario : public AgentDeviceRig {
     }
     reads->unsubscribe(bus->hardware_device());
     return mostWaiting;
+  }
+
+  // The mouse in slot 0 loses its link and gets it back; the receiver's notice of the
+  // first change reaches the host, that of the second is lost.
+  void downAndUpWithTheLastNoticeLost(sim::SimulatedReceiver& receiver) {
+    receiver.setLinkUp(0, false);
+    auto downRead = std::make_shared<ReceiverReads>(receiver.connectionNotification(0));
+    receiver.setLinkUp(0, true);
+    auto bus = follow(downRead);
+    ASSERT_TRUE(bus);
+    receiverLink->send(*downRead->only);
+    ASSERT_TRUE(vurov::manager_testing::eventually([&] { return downRead->count > 0; }));
+    downRead->unsubscribe(bus->hardware_device());
   }
 
   // The mouse paired in slot 0 of `receiver`, listed and set up, the main loop idle.
@@ -850,14 +865,7 @@ TEST_F(DeviceManagerScenario, AFloodWhoseLastNoticeIsLostEndsWithTheDeviceConnec
   // The link goes down and comes up again; the notice of the second change is lost. (An
   // answer of the mouse's to a request under way may still bring its link back, as the
   // receiver's reports of a slot do, but no notice would.)
-  receiver->setLinkUp(0, false);
-  auto downRead = std::make_shared<ReceiverReads>(receiver->connectionNotification(0));
-  receiver->setLinkUp(0, true);
-  auto bus = follow(downRead);
-  ASSERT_TRUE(bus);
-  receiverLink->send(*downRead->only);
-  ASSERT_TRUE(vurov::manager_testing::eventually([&] { return downRead->count > 0; }));
-  downRead->unsubscribe(bus->hardware_device());
+  ASSERT_NO_FATAL_FAILURE(downAndUpWithTheLastNoticeLost(*receiver));
 
   ASSERT_TRUE(runMainUntil([&] {
     return manager->connectionChangesWaiting() == 0 && manager->deviceObjects().size() == 1 &&
@@ -941,6 +949,251 @@ TEST_F(FlappingLinkScenario, AFlappingLinksSettingsWritesCoalesce) {
   ASSERT_TRUE(onDisk && cached);
   EXPECT_TRUE(plist::Value(*onDisk).isEqual(plist::Value(*cached))) << "the file does not hold the latest settings";
 }
+
+}  // namespace
+}  // namespace agent_testing
+
+namespace agent_testing {
+namespace {
+
+// Devices paired to one receiver, whose timers (the firmware check after a connection the
+// library already knew, among them) and whose time since their last report count on a
+// clock of the test's, which moves only when the test moves it.
+class SharedReceiverScenario : public DeviceManagerScenario {
+ protected:
+  static constexpr std::uint16_t kPids[] = {0x4082, 0x4088, 0x4089, 0x408A};
+
+  void adjustServices(vurov::DeviceManagerServices& services) override {
+    services.createDevice = [clock = deviceClock](
+                                std::shared_ptr<vurov::IDeviceManager> manager,
+                                std::shared_ptr<vurov::IHardwareDevice> hwdev,
+                                std::shared_ptr<vurov::Configuration>) -> std::shared_ptr<vurov::IDevice> {
+      const std::uint32_t swid = manager->swid();
+      auto device = vurov::Device::CreateDevice(std::move(manager), std::move(hwdev), swid);
+      device->set_timer_factory([clock](int id) { return std::make_shared<vurov::Timer>(id, clock); });
+      device->engine().set_clock([clock] { return clock->now(); });
+      return device;
+    };
+  }
+
+  // `count` devices of models of their own, each with a unit id of its own, paired in
+  // slots 0 to count-1, listed, connected and set up; the main loop idle.
+  void devicesSetUpBehind(std::size_t count) {
+    receiver = std::make_shared<sim::SimulatedReceiver>(6);
+    for (std::size_t slot = 0; slot < count; ++slot) {
+      Model paired = makeModel(kPids[slot]);
+      auto identity = paired.firmware->identity();
+      identity.unitId = kUnitId + static_cast<std::uint32_t>(slot);
+      paired.firmware->swap(identity);
+      models.push_back(paired);
+      receiver->pair(static_cast<unsigned>(slot), pairedDevice(kPids[slot], "Shared Mouse", paired.device));
+    }
+    startManager();
+    ASSERT_TRUE(attachReceiver(receiver));
+    ASSERT_TRUE(runMainUntil([&] {
+      if (manager->deviceObjects().size() != count) return false;
+      for (std::size_t slot = 0; slot < count; ++slot)
+        if (lines(slot, "setup").empty()) return false;
+      return true;
+    }));
+    // Each device holds this host's settings, as once the agent has written them: a check of
+    // its settings finds them lost (its model keeps no cookie) and the library sets it up
+    // again, so a connection the library takes for a new one costs a whole setup.
+    for (std::size_t slot = 0; slot < count; ++slot) {
+      auto device = listedDevice<vurov::Device>(kPids[slot]);
+      ASSERT_TRUE(device);
+      auto wireless = std::dynamic_pointer_cast<vurov::Feature>(device->feature_by_id(0x1D4B));
+      ASSERT_TRUE(wireless && wireless->set_configured());
+      ASSERT_TRUE(device->configured());
+    }
+    ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  }
+
+  // The journal's lines of the device in `slot` that start with `what`.
+  std::vector<std::string> lines(std::size_t slot, const std::string& what) const {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "0x%04x ", kPids[slot]);
+    return RecordingImplementation::linesStartingWith(prefix + what);
+  }
+  // The requests that had the receiver report its devices' links.
+  long asksForTheLinks() const {
+    const sim::Bytes ask{0x10, 0xFF, 0x80, 0x02, 0x02, 0x00, 0x00};
+    const auto received = receiver->received();
+    return std::count(received.begin(), received.end(), ask);
+  }
+
+  // The receiver tells the link of the device in `slot`.
+  void tell(std::size_t slot, bool up) {
+    receiver->setLinkUp(static_cast<unsigned>(slot), up);
+    receiverLink->send(receiver->connectionNotification(static_cast<unsigned>(slot)));
+  }
+
+  // `length` passes on the devices' clock a second at a time, the main loop and the library
+  // done with what each second brought.
+  void quietFor(std::chrono::seconds length) {
+    for (auto passed = std::chrono::seconds(0); passed < length; passed += std::chrono::seconds(1)) {
+      deviceClock->advance(std::chrono::seconds(1));
+      ASSERT_TRUE(settled());
+    }
+  }
+  // What the clock's last move set going has run its course: the timers it made due have
+  // woken, and then, a few times over, every connected device answered a request sent
+  // behind whatever they queued, and the main loop took in what the library told it.
+  bool settled() {
+    if (!deviceClock->waitForDueWaitsToWake()) return false;
+    for (int round = 0; round < 3; ++round) {
+      for (std::size_t slot = 0; slot < models.size(); ++slot) {
+        auto device = listedDevice<vurov::Device>(kPids[slot]);
+        auto root = device ? library_device::feature<vurov::IFeature0000Root>(device) : nullptr;
+        vurov::Byte protocol = 0, targetSw = 0;
+        if (root && device->connected()) root->GetProtocolVersion(0, &protocol, &targetSw, nullptr);
+      }
+      if (!runMainUntil([&] { return manager->connectionChangesWaiting() == 0 && mainLoop.pendingPerforms() == 0; }))
+        return false;
+      mainLoop.runUntilIdle();
+    }
+    return true;
+  }
+
+  std::shared_ptr<vurov::testing::FakeTimerClock> deviceClock = std::make_shared<vurov::testing::FakeTimerClock>();
+  std::shared_ptr<sim::SimulatedReceiver> receiver;
+  std::vector<Model> models;
+};
+
+// What happens to the device in slot 1.
+enum class LinkStory { OneDisconnection, BurstOfFiveFlaps, OffHalfAMinute, ReceiverFlapsInEveryAnswer };
+struct SharedReceiverCase {
+  std::size_t devices;
+  LinkStory story;
+};
+
+class SharedReceiverStories : public SharedReceiverScenario,
+                              public ::testing::WithParamInterface<SharedReceiverCase> {};
+
+// One device of several on a receiver loses its link and gets it back. The receiver is
+// asked for its links again, and its answer, which reports every paired device, sets
+// nothing up again: after a minute of quiet the device that left was disconnected and
+// connected again (once each, a burst at most once a flap), every other device kept its
+// connection untouched, and the receiver was asked no more than once for each change the
+// device told.
+TEST_P(SharedReceiverStories, OnlyTheDeviceThatLeftIsSetUpAgainAndTheAsksAreBounded) {
+  const auto [count, story] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(count));
+  if (story == LinkStory::ReceiverFlapsInEveryAnswer) receiver->answerLinkRequestsWithAFlap(true);
+  std::vector<std::size_t> disconnections, connections;
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    disconnections.push_back(lines(slot, "onDisconnected").size());
+    connections.push_back(lines(slot, "onConnected").size());
+  }
+  const long asksBefore = asksForTheLinks();
+  auto object = manager->deviceObjects()[1];
+  std::size_t told = 2;
+  switch (story) {
+    case LinkStory::OneDisconnection:
+    case LinkStory::ReceiverFlapsInEveryAnswer:
+    case LinkStory::OffHalfAMinute:
+      tell(1, false);
+      ASSERT_TRUE(runMainUntil([&] { return !object->isConnected(); }));
+      if (story == LinkStory::OffHalfAMinute) {
+        ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(30)));
+      }
+      tell(1, true);
+      break;
+    case LinkStory::BurstOfFiveFlaps: {
+      std::vector<sim::Bytes> burst;
+      for (bool up : {false, true, false, true, false, true, false, true, false, true}) {
+        receiver->setLinkUp(1, up);
+        burst.push_back(receiver->connectionNotification(1));
+      }
+      receiverLink->send(burst);
+      told = burst.size();
+      break;
+    }
+  }
+  ASSERT_TRUE(runMainUntil([&] { return object->isConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(60)));
+
+  EXPECT_TRUE(object->isConnected());
+  const std::size_t flaps = told / 2;
+  const std::size_t left = lines(1, "onDisconnected").size() - disconnections[1];
+  const std::size_t back = lines(1, "onConnected").size() - connections[1];
+  // A burst may have been taken in whole by the library, which then knows the link only
+  // as it was.
+  if (story != LinkStory::BurstOfFiveFlaps) EXPECT_GE(left, 1u);
+  EXPECT_LE(left, flaps) << "the device that left was disconnected again";
+  EXPECT_EQ(back, left) << "connected again as often as it left";
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    if (slot == 1) continue;
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(lines(slot, "onDisconnected").size(), disconnections[slot]) << "a device nobody touched was disconnected";
+    EXPECT_EQ(lines(slot, "onConnected").size(), connections[slot]) << "a device nobody touched was set up again";
+    EXPECT_TRUE(manager->deviceObjects()[slot]->isConnected());
+  }
+  const long asks = asksForTheLinks() - asksBefore;
+  if (left > 0) EXPECT_GE(asks, 1) << "the link was not asked for again after the disconnection";
+  EXPECT_LE(asks, static_cast<long>(told)) << "the receiver was asked for its links more often than the device told";
+  EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
+}
+
+// The flood whose last notice is lost (above), on a receiver that serves a second device:
+// the flooded mouse ends connected, set up and answering, and the device beside it, which
+// every answer of the receiver reports too, is never disconnected or set up again.
+TEST_F(SharedReceiverScenario, AFloodWhoseLastNoticeIsLostLeavesTheOtherDeviceOnTheReceiverAlone) {
+  constexpr std::size_t kChanges = 4000;
+  ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(2));
+  const std::size_t otherDisconnections = lines(1, "onDisconnected").size();
+  const std::size_t otherConnections = lines(1, "onConnected").size();
+  const std::size_t setUpsBefore = lines(0, "setup").size();
+  const long asksBefore = asksForTheLinks();
+  auto mouse = listedDevice<vurov::Device>(kPids[0]);
+  ASSERT_TRUE(mouse);
+
+  floodTheLink(*receiver, kChanges);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(vurov::manager_testing::eventually([&] { return mouse->connected(); }));
+  // The link goes down and comes up again; only the first notice reaches the host.
+  ASSERT_NO_FATAL_FAILURE(downAndUpWithTheLastNoticeLost(*receiver));
+
+  auto flooded = manager->deviceObjects()[0];
+  ASSERT_TRUE(runMainUntil([&] {
+    return manager->connectionChangesWaiting() == 0 && flooded->isConnected() && mouse->connected() &&
+           lines(0, "setup").size() > setUpsBefore;
+  }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(60)));
+  EXPECT_TRUE(flooded->isConnected());
+  EXPECT_TRUE(mouse->connected());
+  auto root = library_device::feature<vurov::IFeature0000Root>(mouse);
+  ASSERT_TRUE(root);
+  vurov::Byte protocol = 0, targetSw = 0;
+  EXPECT_TRUE(root->GetProtocolVersion(0, &protocol, &targetSw, nullptr)) << "the mouse does not answer";
+  EXPECT_EQ(lines(1, "onDisconnected").size(), otherDisconnections) << "the other device was disconnected";
+  EXPECT_EQ(lines(1, "onConnected").size(), otherConnections) << "the other device was set up again";
+  EXPECT_TRUE(manager->deviceObjects()[1]->isConnected());
+  EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
+  const long asks = asksForTheLinks() - asksBefore;
+  EXPECT_GE(asks, 1);
+  EXPECT_LT(asks, static_cast<long>(kChanges / 100)) << "the links were asked for once a change";
+}
+
+const SharedReceiverCase kSharedReceiverCases[] = {
+    {2, LinkStory::OneDisconnection},
+    {4, LinkStory::OneDisconnection},
+    {2, LinkStory::BurstOfFiveFlaps},
+    {4, LinkStory::BurstOfFiveFlaps},
+    {2, LinkStory::OffHalfAMinute},
+    {4, LinkStory::OffHalfAMinute},
+    {2, LinkStory::ReceiverFlapsInEveryAnswer},
+    {4, LinkStory::ReceiverFlapsInEveryAnswer},
+};
+
+std::string sharedReceiverCaseName(const ::testing::TestParamInfo<SharedReceiverCase>& info) {
+  static const char* const kStories[] = {"OneDisconnection", "BurstOfFiveFlaps", "OffHalfAMinute",
+                                         "ReceiverFlapsInEveryAnswer"};
+  return std::string(kStories[static_cast<int>(info.param.story)]) + "Of" + std::to_string(info.param.devices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, SharedReceiverStories, ::testing::ValuesIn(kSharedReceiverCases),
+                         sharedReceiverCaseName);
 
 }  // namespace
 }  // namespace agent_testing
