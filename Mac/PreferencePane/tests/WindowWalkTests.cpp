@@ -469,6 +469,18 @@ std::optional<std::uint32_t> mouseUnit(DesktopWindowRig& rig) {
   return std::nullopt;
 }
 
+// What the window's log says as the keystroke field's capture begins and ends.
+constexpr const char* kFieldArmed = "Keystroke entry field got the focus";
+constexpr const char* kFieldEnded = "Keystroke entry field lost the focus";
+
+// How often the window's log says `line`.
+std::size_t timesSaid(DesktopWindowRig& rig, const std::string& line) {
+  std::size_t seen = 0;
+  const std::string log = rig.windowLog();
+  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
+  return seen;
+}
+
 // The keystroke editor of the middle button: a chord typed into it is stored by the agent,
 // and the editor opened again, in the window as the host runs it, shows that chord, drawn
 // in its field before any click.
@@ -532,6 +544,64 @@ TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// A chord whose key's press the desktop takes for itself: the X server switches the virtual
+// terminal on Control+Alt+F5 and passes the window only F5's release. The field, armed again
+// in the reopened editor, goes on showing the chord the agent holds (Control + Alt + M,
+// typed before) and capturing until Escape; the agent still holds that chord.
+TEST_F(WindowWalk, TheKeystrokeFieldShowsTheStoredChordAfterAReleaseWithoutItsPress) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const auto unit = mouseUnit(rig);
+  ASSERT_TRUE(unit);
+  auto chordStored = [&] { return holdsKeystroke(rig.client->getDeviceSettingsUnitId(kMouse, *unit), "0x52", 16, 2); };
+  const auto field = [](const ProbedWindow& w) { return w.named("textFieldOutlet"); };
+  // The editor of the middle button opened, its field clicked and its capture begun.
+  auto armTheField = [&] {
+    std::string why;
+    const auto editor = openKeystrokeEditor(rig, *page->named("hotspot1"), why);
+    if (!editor) return why;
+    const std::size_t before = timesSaid(rig, kFieldArmed);
+    if (!rig.click(*field(*editor))) return std::string("no click");
+    if (!waitFor([&] { return timesSaid(rig, kFieldArmed) > before; }))
+      return "the field is not armed\n" + rig.windowLog();
+    return std::string();
+  };
+  auto closeThePopup = [&] {
+    ASSERT_TRUE(rig.key("Escape"));
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !field(w); })) << "the popup stays";
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); }));
+  };
+
+  ASSERT_EQ(armTheField(), "");
+  ASSERT_TRUE(rig.chord({"Control_L", "Alt_L", "m"}));
+  ASSERT_TRUE(waitFor(chordStored)) << "the agent does not hold the chord\n" << rig.windowLog();
+  const auto typed = rig.probeUntil([&](const ProbedWindow& w) {
+    return field(w) && !field(w)->text().isEmpty() && field(w)->text() != "(Press Key Combination)";
+  });
+  ASSERT_TRUE(typed) << "the field shows no chord";
+  const QString shown = field(*typed)->text();
+  ASSERT_TRUE(waitFor([&] { return timesSaid(rig, kFieldEnded) > 0; })) << "the capture goes on\n" << rig.windowLog();
+  ASSERT_NO_FATAL_FAILURE(closeThePopup());
+
+  ASSERT_EQ(armTheField(), "");
+  const std::size_t endedBefore = timesSaid(rig, kFieldEnded);
+  ASSERT_TRUE(rig.chord({"Control_L", "Alt_L", "F5"}));
+  // Escape after the chord: once the capture has ended, the chord's keys have been read.
+  ASSERT_TRUE(rig.key("Escape"));
+  ASSERT_TRUE(waitFor([&] { return timesSaid(rig, kFieldEnded) > endedBefore; })) << rig.windowLog();
+  const auto after = rig.probeUntil([&](const ProbedWindow& w) { return field(w).has_value(); });
+  ASSERT_TRUE(after) << "the editor went: F5's release ended the capture and Escape closed the popup";
+  EXPECT_EQ(field(*after)->text().toStdString(), shown.toStdString());
+  EXPECT_EQ(timesSaid(rig, kFieldEnded), endedBefore + 1) << "F5's release ended the capture\n" << rig.windowLog();
+  ASSERT_NO_FATAL_FAILURE(closeThePopup());
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+  EXPECT_TRUE(chordStored()) << "the chord changed";
+}
+
 // Escape and a click beside the keystroke field end its capture without a chord: Escape in
 // the capture leaves the editor open, the next Escape closes it; after a click on the
 // editor's text beside the field, Escape closes the popup. The agent, once the window has
@@ -545,14 +615,7 @@ TEST_F(WindowWalk, EscapeAndAClickBesideTheKeystrokeFieldEndItsCapture) {
   ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
   const auto unit = mouseUnit(rig);
   ASSERT_TRUE(unit);
-  // How often the window's log says `line`.
-  auto said = [&](const std::string& line) {
-    std::size_t seen = 0;
-    const std::string log = rig.windowLog();
-    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
-    return seen;
-  };
-  const std::string armed = "Keystroke entry field got the focus", ended = "Keystroke entry field lost the focus";
+  auto said = [&](const std::string& line) { return timesSaid(rig, line); };
   struct Case {
     const char* what;
     // What ends the capture, the editor still open.
@@ -571,11 +634,11 @@ TEST_F(WindowWalk, EscapeAndAClickBesideTheKeystrokeFieldEndItsCapture) {
     std::string why;
     const auto editor = openKeystrokeEditor(rig, *page->named("hotspot1"), why);
     ASSERT_TRUE(editor) << why;
-    const std::size_t armedBefore = said(armed), endedBefore = said(ended);
+    const std::size_t armedBefore = said(kFieldArmed), endedBefore = said(kFieldEnded);
     ASSERT_TRUE(rig.click(*editor->named("textFieldOutlet")));
-    ASSERT_TRUE(waitFor([&] { return said(armed) > armedBefore; })) << rig.windowLog();
+    ASSERT_TRUE(waitFor([&] { return said(kFieldArmed) > armedBefore; })) << rig.windowLog();
     c.end(*editor);
-    ASSERT_TRUE(waitFor([&] { return said(ended) > endedBefore; })) << "the capture goes on\n" << rig.windowLog();
+    ASSERT_TRUE(waitFor([&] { return said(kFieldEnded) > endedBefore; })) << "the capture goes on\n" << rig.windowLog();
     EXPECT_TRUE(rig.probe() && rig.probe()->named("textFieldOutlet")) << "the editor went with the capture";
     // Out of the capture, Escape is the popup's again.
     ASSERT_TRUE(rig.key("Escape"));

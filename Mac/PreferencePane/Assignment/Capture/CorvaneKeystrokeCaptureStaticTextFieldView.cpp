@@ -226,12 +226,19 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::keyboardValue(std::uint32_t usa
     paneLog(kTag, 3, "-- modifiers state: %s", describeState(modifierState_).c_str());
     return;
   }
+  if (value == 0) {
+    // A key's release whose press this capture did not get (held before the field was
+    // armed, or taken by the desktop as a shortcut of its own): the field goes on showing
+    // what is stored and waits for a press.
+    paneLog(kTag, 3, "-- a key released without its press in this capture: ignored");
+    return;
+  }
   lastKey_ = usage;
   if (usage == 0) return;
   std::vector<std::int32_t> modifiers;
   for (const auto& [modifier, state] : modifierState_) modifiers.push_back(static_cast<std::int32_t>(modifier));
   setDisplayedKeyCombinationWithModifiersWithKeyHIDCode(modifiers, usage);
-  if (value == 0 || !delegate_) return;
+  if (!delegate_) return;
   validModifiers_ = modifiers;
   validKey_ = usage;
   modifierState_.clear();

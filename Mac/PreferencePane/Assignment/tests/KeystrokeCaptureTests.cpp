@@ -111,16 +111,13 @@ TEST_F(KeystrokeCapture, TheCombinationOfASequenceOfKeys) {
     const char* name;
     std::vector<Key> keys;
     std::vector<std::int32_t> modifiers;  // in usage order
-    bool reported;
   };
   const Case cases[] = {
-      {"shift, command, K", {{KEY_LEFTSHIFT, true}, {KEY_LEFTMETA, true}, {KEY_K, true}}, {kLeftShift, kLeftCommand}, true},
-      {"shift pressed and released, then K", {{KEY_LEFTSHIFT, true}, {KEY_LEFTSHIFT, false}, {KEY_K, true}}, {}, true},
+      {"shift, command, K", {{KEY_LEFTSHIFT, true}, {KEY_LEFTMETA, true}, {KEY_K, true}}, {kLeftShift, kLeftCommand}},
+      {"shift pressed and released, then K", {{KEY_LEFTSHIFT, true}, {KEY_LEFTSHIFT, false}, {KEY_K, true}}, {}},
       {"control held over a shift press and release, then K",
        {{KEY_LEFTCTRL, true}, {KEY_LEFTSHIFT, true}, {KEY_LEFTSHIFT, false}, {KEY_K, true}},
-       {kLeftControl, kLeftShift},
-       true},
-      {"the release of a key held before arming", {{KEY_K, false}}, {}, false},
+       {kLeftControl, kLeftShift}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,10 +132,6 @@ TEST_F(KeystrokeCapture, TheCombinationOfASequenceOfKeys) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(first->capturing());
     EXPECT_EQ(grabs->held, 0);
-    if (!c.reported) {
-      EXPECT_TRUE(firstDelegate.combinations.empty());
-      continue;
-    }
     ASSERT_EQ(firstDelegate.combinations.size(), 1u);
     std::vector<std::int32_t> modifiers = firstDelegate.combinations[0].first;
     std::sort(modifiers.begin(), modifiers.end());
@@ -147,6 +140,39 @@ TEST_F(KeystrokeCapture, TheCombinationOfASequenceOfKeys) {
     // Keys after the capture reach the window again.
     key(&window, KEY_K, true);
     EXPECT_EQ(firstDelegate.combinations.size(), 1u);
+  }
+}
+
+// A key's release whose press the capture did not get (the key held before the field was
+// armed, or its press taken by the desktop as a shortcut of its own, as Control+Alt+F5 is)
+// changes nothing: the field goes on showing the stored chord and capturing; the next press
+// gives the combination.
+TEST_F(KeystrokeCapture, AReleaseWithoutItsPressLeavesTheStoredChordShown) {
+  const QString stored = QStringLiteral("Control + Alt + M");
+  const std::vector<std::vector<std::pair<int, bool>>> strays = {
+      {{KEY_F5, false}},
+      {{KEY_LEFTCTRL, true}, {KEY_LEFTALT, true}, {KEY_F5, false}},
+  };
+  for (const auto& stray : strays) {
+    SCOPED_TRACE(stray.size());
+    firstDelegate.combinations.clear();
+    first->setStringValue(stored);
+    arm(first);
+    ASSERT_TRUE(first->capturing());
+    for (const auto& [code, press] : stray) key(&window, code, press);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->stringValue(), stored);
+    EXPECT_TRUE(first->editing());
+    EXPECT_TRUE(first->capturing());
+    EXPECT_EQ(grabs->held, 1);
+    EXPECT_TRUE(firstDelegate.combinations.empty());
+    key(&window, KEY_K, true);
+    ASSERT_EQ(firstDelegate.combinations.size(), 1u);
+    EXPECT_EQ(firstDelegate.combinations[0].second, kUsageK);
+    EXPECT_NE(first->stringValue(), stored);
+    key(&window, KEY_K, false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first->capturing());
   }
 }
 
