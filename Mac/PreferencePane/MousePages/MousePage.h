@@ -110,8 +110,7 @@ class MousePage : public TravexAnswer<Base> {
     QLabel* label = labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
     if (!label) return;
     if (show) {
-      label->setText(paneLocalizedString(this->resources(), "FN + Gesture"));
-      label->show();
+      Base::showWholeLabelText(*label, paneLocalizedString(this->resources(), "FN + Gesture"));
     } else {
       label->hide();
     }

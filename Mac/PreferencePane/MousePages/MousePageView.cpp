@@ -29,6 +29,14 @@ QLabel* label(QWidget* parent, const char* name, QRect frame) {
   return field;
 }
 
+// A hotspot's hover label: it grows below its frame to the lines of a long assignment.
+QLabel* hoverLabel(QWidget* parent, const char* name, QRect frame) {
+  QLabel* field = label(parent, name, frame);
+  field->setWordWrap(true);
+  field->setMinimumHeight(frame.height());
+  return field;
+}
+
 CorvaneRoundedButtonView* button(const PaneResources& resources, QWidget* parent, const char* name, const char* title,
                                  QRect frame) {
   auto* b = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", parent);
@@ -174,11 +182,11 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     // By tag, so a page's hotspot keeps its place whatever its fade order.
     spot->setGeometry(hotspotFromRecord(record, picture, tag));
   }
-  outlets.labelAssignmentTopViewOutlet =
-      label(buttons, "labelAssignmentTop", frameFromRecord(record, picture, kTopLabelFrame, QRect(20, 40, 240, 20)));
+  outlets.labelAssignmentTopViewOutlet = hoverLabel(
+      buttons, "labelAssignmentTop", frameFromRecord(record, picture, kTopLabelFrame, QRect(20, 40, 240, 20)));
   if (row.labels.sideFrom || !row.labels.sideTags.empty())
-    outlets.labelAssignmentSideViewOutlet =
-        label(buttons, "labelAssignmentSide", frameFromRecord(record, picture, kSideLabelFrame, QRect(20, 340, 240, 20)));
+    outlets.labelAssignmentSideViewOutlet = hoverLabel(
+        buttons, "labelAssignmentSide", frameFromRecord(record, picture, kSideLabelFrame, QRect(20, 340, 240, 20)));
   auto* swap = new CorvaneCheckboxView(buttons);
   swap->setObjectName("swapButtons");
   swap->setTitle(text(resources, "Swap left and right buttons"));

@@ -206,8 +206,14 @@ void MouseWithHotspotsBaseController::showLabelTextFieldForHotspotTagShow(std::i
   const std::string text =
       control == dictHotspotTagToControlID.end() ? std::string()
                                                  : getControlIDAssignment(static_cast<std::int32_t>(control->second));
-  label->setText(QString::fromStdString(text));
-  label->show();
+  showWholeLabelText(*label, QString::fromStdString(text));
+}
+
+void MouseWithHotspotsBaseController::showWholeLabelText(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.setWordWrap(true);
+  label.resize(label.width(), std::max(label.minimumHeight(), label.heightForWidth(label.width())));
+  label.show();
 }
 
 void MouseWithHotspotsBaseController::setAllHotspotsEnabled(bool enabled) {

@@ -90,6 +90,9 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   bool areLeftRightButtonsActuallySwapped() const;
   void clearSelectedHotspot();
   virtual void showLabelTextFieldForHotspotTagShow(std::int64_t tag, bool show);
+  // A hotspot's label with its whole text: wrapped at the label's width, as tall as its
+  // lines need (never lower than its minimum height).
+  static void showWholeLabelText(QLabel& label, const QString& text);
   void setAllHotspotsEnabled(bool enabled);
 
   // Hotspot messages.

@@ -658,8 +658,9 @@ TEST_F(WindowWalk, EscapeAndAClickBesideTheKeystrokeFieldEndItsCapture) {
 
 // A chord captured with Control, Alt and Super held is named with the words of the window's
 // string tables, in an English and in a Japanese session: in the keystroke field and in the
-// middle button's hover text on the mouse page, once the agent holds it. Each language
-// captures its own key, so that each shows a capture of its own.
+// middle button's hover text on the mouse page, once the agent holds it; the hover text,
+// longer than its label's width, shows whole (wrapped, nothing cut). Each language captures
+// its own key, so that each shows a capture of its own.
 TEST_F(WindowWalk, ACapturedChordIsNamedWithTheTablesWordsInTheFieldAndTheHoverText) {
   const std::string mouseName = nameOf(rig.devices, kMouse);
   ASSERT_FALSE(mouseName.empty());
@@ -667,18 +668,19 @@ TEST_F(WindowWalk, ACapturedChordIsNamedWithTheTablesWordsInTheFieldAndTheHoverT
   ASSERT_TRUE(unit);
   struct Language {
     const char* locale;
-    const char* keysym;  // the chord's key, its keyboard usage and its name
+    const char* keysym;  // the chord's key, its keyboard usage and the table's key of its name
     std::int64_t usage;
     const char* keyName;
   };
-  const Language languages[] = {{"en_US", "m", 16, "M"}, {"ja_JP", "j", 13, "J"}};
+  const Language languages[] = {{"en_US", "Next", 78, "PageDown"}, {"ja_JP", "Prior", 75, "PageUp"}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.locale);
     const BuildWindowTexts texts(language.locale);
     auto word = [&](const char* key) { return QString::fromStdString(texts.resources().XlocalizedStringForKey(key)); };
     for (const char* key : {"Option", "Command"}) EXPECT_NE(word(key), key) << "the table has no word for " << key;
     // Modifiers in the order of their usages, then the key.
-    const QString chord = word("Control") + " + " + word("Option") + " + " + word("Command") + " + " + language.keyName;
+    const QString chord =
+        word("Control") + " + " + word("Option") + " + " + word("Command") + " + " + word(language.keyName);
     auto chordStored = [&] {
       return holdsKeystroke(rig.client->getDeviceSettingsUnitId(kMouse, *unit), "0x52", language.usage, 3);
     };
@@ -702,20 +704,25 @@ TEST_F(WindowWalk, ACapturedChordIsNamedWithTheTablesWordsInTheFieldAndTheHoverT
         const auto found = widget(w);
         return found && found->text().contains(chord);
       };
-      const bool shown = rig.probeUntil(names).has_value();
+      const auto shown = rig.probeUntil(names);
       const auto last = rig.probe();
       const auto found = last ? widget(*last) : std::nullopt;
       EXPECT_TRUE(shown) << what << " does not name " << chord.toStdString() << ": "
                          << (found ? found->describe() : std::string("none shown"));
+      return shown;
     };
     shownIn("the field", [](const ProbedWindow& w) { return w.named("textFieldOutlet"); });
     ASSERT_TRUE(rig.key("Escape"));
     ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
     ASSERT_TRUE(rig.hover(*page->named("hotspot1")));
-    shownIn("the hover text", [](const ProbedWindow& w) {
+    const auto hovered = shownIn("the hover text", [](const ProbedWindow& w) {
       const auto top = w.named("labelAssignmentTop");
       return top ? top : w.named("labelAssignmentSide");
     });
+    if (hovered) {
+      EXPECT_EQ(layoutFaults(*hovered), std::vector<std::string>{}) << joined(layoutFaults(*hovered));
+      EXPECT_TRUE(rig.screenshot(std::string("window-hover-text-") + language.locale)) << rig.failure();
+    }
     rig.close();
     EXPECT_EQ(rig.window->waitForExit(), 0);
   }
