@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -309,7 +308,6 @@ void QBUserPermissionsWindowController::fill(const Content& content, Stamp& stam
                                 QString::fromStdString(text("visit our support page")).toHtmlEscaped(),
                                 kBrandCyan.name());
   linkText_->setText(help);
-  dontAskButton_->setText(QString::fromStdString(text("Don't ask me again")));
   cancelButton_->setText(QString::fromStdString(text("CANCEL")));
   window_->setWindowTitle(messageText_->text());
   filled_ = true;
@@ -397,9 +395,6 @@ QWidget* QBUserPermissionsWindowController::window() {
   linkText_->setWordWrap(true);
   // A click on the link is the controller's: the address of the link itself is not opened.
   QObject::connect(linkText_, &QLabel::linkActivated, window_.get(), [this](const QString&) { linkClicked(); });
-  dontAskButton_ = new QCheckBox(window_.get());
-  dontAskButton_->setObjectName("dontAskButton");
-  dontAskButton_->setFont(QFont(QStringLiteral("CorvText"), 16));
   okButton_ = new QPushButton(window_.get());
   okButton_->setObjectName("okButton");
   cancelButton_ = new QPushButton(window_.get());
@@ -410,7 +405,6 @@ QWidget* QBUserPermissionsWindowController::window() {
   layout->addWidget(informativeText_);
   layout->addWidget(imageView_, 0, Qt::AlignHCenter);
   layout->addWidget(linkText_);
-  layout->addWidget(dontAskButton_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(cancelButton_);

@@ -5,7 +5,8 @@
 // place among the programs started at login (its prompt names the agent's user unit). It
 // never changes a grant: it finds the state, shows its prompt, opens the help page and
 // checks again later. Each prompt's texts come from the agent's string tables in the
-// user's language; the window takes the size its content needs.
+// user's language; the window takes the size its content needs. It offers no "Don't ask me
+// again": nothing keeps a prompt's refusal, and nothing would bring a refused prompt back.
 //
 // Main thread only. Every request first waits for the suite's installer to quit (a retry
 // every 6 seconds) and puts a prompt up at most once in 30 seconds.
@@ -21,7 +22,6 @@
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Platform/runloop/RunLoop.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -159,7 +159,6 @@ class QBUserPermissionsWindowController {
   corv::WholeWordText* informativeText() { return window(), informativeText_; }
   QLabel* imageView() { return window(), imageView_; }
   QLabel* linkText() { return window(), linkText_; }
-  QCheckBox* dontAskButton() { return window(), dontAskButton_; }
   QPushButton* okButton() { return window(), okButton_; }
   QPushButton* cancelButton() { return window(), cancelButton_; }
 
@@ -211,7 +210,6 @@ class QBUserPermissionsWindowController {
   corv::WholeWordText* informativeText_ = nullptr;
   QLabel* imageView_ = nullptr;
   QLabel* linkText_ = nullptr;
-  QCheckBox* dontAskButton_ = nullptr;
   QPushButton* okButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
 };

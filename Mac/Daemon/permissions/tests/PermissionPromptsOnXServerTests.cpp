@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Common/tests/LineEndInsideAWord.h"
@@ -136,7 +137,7 @@ void expectItFitsItsContent(QWidget* window) {
       EXPECT_GE(button->height(), button->minimumSizeHint().height()) << "title cut";
     }
   }
-  EXPECT_GE(checked, 7) << "the window shows fewer parts than a prompt has";
+  EXPECT_GE(checked, 6) << "the window shows fewer parts than a prompt has";
 }
 
 // How a prompt comes to be the first the window shows, as the agent asks for it.
@@ -192,6 +193,28 @@ TEST_P(PermissionPromptsOnXServer, EachPromptShownFirstHasTheRoomItsContentNeeds
     Controller& controller = showFirst(rig, first);
     if (::testing::Test::HasFailure()) return;
     expectItFitsItsContent(controller.window());
+  }
+}
+
+// Nothing keeps a prompt's refusal, so no prompt offers to: the only things to tick or press
+// in the window the server shows are its two buttons, OK and Cancel.
+TEST_P(PermissionPromptsOnXServer, EachPromptOffersOnlyItsTwoButtons) {
+  for (const FirstPrompt& first : kFirstPrompts) {
+    SCOPED_TRACE(first.name);
+    PermissionsRig rig;
+    Controller& controller = showFirst(rig, first);
+    if (::testing::Test::HasFailure()) return;
+    std::vector<std::string> others;
+    int buttons = 0;
+    for (QAbstractButton* button : controller.window()->findChildren<QAbstractButton*>()) {
+      if (!button->isVisible()) continue;
+      if (button == controller.okButton() || button == controller.cancelButton())
+        ++buttons;
+      else
+        others.push_back(describe(button) + " \"" + button->text().toStdString() + "\"");
+    }
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(others, std::vector<std::string>{});
   }
 }
 

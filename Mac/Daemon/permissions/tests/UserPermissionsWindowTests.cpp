@@ -317,7 +317,6 @@ TEST(UserPermissionsWindow, PromptTextsAreBrandedUpperCaseTitlesInTheBrandCyan) 
   EXPECT_EQ(controller.messageText()->palette().color(QPalette::WindowText), QColor(1, 234, 209));
   EXPECT_EQ(controller.okButton()->text().toStdString(), "OPEN HELP PAGE");
   EXPECT_EQ(controller.cancelButton()->text().toStdString(), "CANCEL");
-  EXPECT_EQ(controller.dontAskButton()->text().toStdString(), "Don't ask me again");
   EXPECT_FALSE(controller.window()->isVisible());  // content only
   controller.showInputMonitoringPrompt();
   EXPECT_EQ(controller.promptState(), Controller::kPromptStateInputMonitoring);
@@ -460,7 +459,6 @@ std::vector<std::pair<QWidget*, QString>> shownTexts(Controller& controller) {
       {controller.messageText(), controller.messageText()->text()},
       {controller.informativeText(), controller.informativeText()->text()},
       {controller.linkText(), controller.linkText()->text()},
-      {controller.dontAskButton(), controller.dontAskButton()->text()},
       {controller.okButton(), controller.okButton()->text()},
       {controller.cancelButton(), controller.cancelButton()->text()},
   };
