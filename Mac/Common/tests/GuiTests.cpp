@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMimeData>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Gui/NSBundle+Icon.h"
 #include "Mac/Common/Gui/NSBundle+Images.h"
+#include "Mac/Common/Gui/ToolkitTranslations.h"
 #include "Mac/Common/Resources/Nib.h"
 #include "Mac/Common/tests/TempDir.h"
 
@@ -197,6 +199,42 @@ TEST_F(GuiTest, ClipboardSavedAndRestored) {
   clipboard->setText("left over");
   SaveAndRestore::restore(*clipboard, {});
   EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+// The toolkit's own words (a text's context menu's Copy) in the session's language, from the
+// system's Qt translations: Japanese for a Japanese session, the Chinese of the suite's
+// identifier's script and region; a folder without the language's file leaves them English.
+TEST_F(GuiTest, TheToolkitsOwnWordsComeInTheSessionsLanguage) {
+  if (!fs::exists(fs::path(corv::ToolkitTranslations::systemFolder().toStdString()) / "qtbase_ja.qm"))
+    GTEST_SKIP() << "the system has no Qt translations (qt6-translations-l10n)";
+  const corv::testing::TempDir empty;
+  struct Case {
+    const char* locale;
+    QString folder;
+    const char* copy;  // the word for "&Copy", or null for none loaded
+  };
+  const Case cases[] = {
+      {"ja_JP", corv::ToolkitTranslations::systemFolder(), "\u30b3\u30d4\u30fc(&C)"},
+      {"zh-Hans_CN", corv::ToolkitTranslations::systemFolder(), "\u590d\u5236(&C)"},
+      {"ja_JP", QString::fromStdString(empty.path().string()), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " from " + c.folder.toStdString());
+    QTranslator* loaded =
+        corv::ToolkitTranslations::install(*QGuiApplication::instance(), corv::Locale(c.locale), c.folder);
+    const QString copy = QCoreApplication::translate("QWidgetTextControl", "&Copy");
+    if (c.copy) {
+      EXPECT_NE(loaded, nullptr);
+      EXPECT_EQ(copy.toStdString(), c.copy);
+    } else {
+      EXPECT_EQ(loaded, nullptr);
+      EXPECT_EQ(copy.toStdString(), "&Copy");
+    }
+    if (loaded) {
+      QCoreApplication::removeTranslator(loaded);
+      delete loaded;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/Gui/ToolkitTranslations.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/desktop/X11Display.h"
 #include "Platform/desktop/X11DisplayRelay.h"
@@ -68,9 +69,18 @@ AgentWindowApplication::AgentWindowApplication(int& argc, char** argv) : argc_(a
     ::setenv("DISPLAY", relay_->name().c_str(), 1);
   }
   application_ = std::make_unique<QApplication>(argc, argv);
+  speakTheSessionsLanguage();
   if (relay_) ::setenv("DISPLAY", display.c_str(), 1);
   // Notices and prompts come and go: the agent keeps running without any window.
   application_->setQuitOnLastWindowClosed(false);
+}
+
+// The toolkit's own words in its windows (a prompt's context menu) in the language of the
+// agent's texts.
+void AgentWindowApplication::speakTheSessionsLanguage() {
+  const corv::Locale locale = corv::Locale::current();
+  if (!corv::ToolkitTranslations::install(*application_, locale))
+    corv::trace("Qt", 3, "No toolkit translations for %s: its own words stay English", locale.identifier().c_str());
 }
 
 void AgentWindowApplication::followDisplay(runloop::QtMainLoop& loop, runloop::Duration interval) {
@@ -121,6 +131,7 @@ void AgentWindowApplication::reopenThrough(std::unique_ptr<desktop::X11DisplayRe
   relay_ = std::move(next);  // the old relay goes after the connection it served
   ::setenv("DISPLAY", relay_->name().c_str(), 1);
   application_ = std::make_unique<QApplication>(argc_, argv_);
+  speakTheSessionsLanguage();
   ::setenv("DISPLAY", display_.c_str(), 1);
   // Qt's X11 platform has put its process-ending handlers in place again.
   desktop::X11Display::keepHandlersReturning();

@@ -49,6 +49,7 @@ class AgentWindowApplication {
 
  private:
   void reopenThrough(std::unique_ptr<desktop::X11DisplayRelay> next);
+  void speakTheSessionsLanguage();  // the toolkit's translations, for each application made
 
   int& argc_;
   char** argv_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/Gui/ToolkitTranslations.h"
 #include "Platform/runloop/QtMainLoop.h"
 #include "Mac/Onboarder/OnboarderScheme.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   // The onboarding presentations' scheme is known to the web engine before it starts.
   onboarder::registerOnboarderScheme();
   QApplication application(argc, argv);
+  // The toolkit's own words (a text's context menu) in the language of the window's texts.
+  if (!corv::ToolkitTranslations::install(application, corv::Locale::current()))
+    prefpane::paneLog("CorvBrivel", 3, "no toolkit translations for %s: its own words stay English",
+                      corv::Locale::current().identifier().c_str());
   runloop::QtMainLoop loop;
   runloop::RunLoop::setMain(&loop);
 

@@ -19,9 +19,11 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/Gui/ToolkitTranslations.h"
 #include "Mac/Common/Gui/WholeWordText.h"
 #include "Mac/Common/tests/LineEndInsideAWord.h"
 #include "Mac/Common/tests/PrivateXServer.h"
@@ -169,10 +172,18 @@ class PermissionPromptsOnXServer : public ::testing::TestWithParam<const char*> 
     if (gDisplay.empty()) GTEST_SKIP() << "no X server (Xvfb) to show the window on";
     if (!gWindowManaged) GTEST_SKIP() << "no window manager (" << prefpane::testing::XWindowManager::kProgram
                                       << ") on the X server";
+    // The toolkit's own words in the language, as the agent loads them.
+    toolkitWords = corv::ToolkitTranslations::install(*QApplication::instance(), corv::Locale(GetParam()));
   }
+  void TearDown() override {
+    if (!toolkitWords) return;
+    QCoreApplication::removeTranslator(toolkitWords);
+    delete toolkitWords;
+  }
+  bool japanese() const { return std::string(GetParam()) != "en_US"; }
   void prepare(PermissionsRig& rig) const {
     rig.picturesFolder = CORV_PERMISSION_PICTURES_DIR;
-    if (std::string(GetParam()) != "en_US") rig.localized = shippedTexts(GetParam());
+    if (japanese()) rig.localized = shippedTexts(GetParam());
   }
   // The rig's window showing `first` on the server, asked for as the agent asks.
   Controller& showFirst(PermissionsRig& rig, const FirstPrompt& first) const {
@@ -184,6 +195,7 @@ class PermissionPromptsOnXServer : public ::testing::TestWithParam<const char*> 
     EXPECT_TRUE(shownOnTheServer(controller.window())) << placement(controller.window());
     return controller;
   }
+  QTranslator* toolkitWords = nullptr;
 };
 
 TEST_P(PermissionPromptsOnXServer, EachPromptShownFirstHasTheRoomItsContentNeeds) {
@@ -312,11 +324,25 @@ TEST_P(PermissionPromptsOnXServer, ThePersonSelectsThePromptsCommandAndCopiesIt)
         },
         within))
         << "no context menu";
+    // Its items in the session's language: the toolkit's own words, in Japanese "コピー(&C)".
+    const QString copyText = japanese() ? QStringLiteral("\u30b3\u30d4\u30fc(&C)") : QStringLiteral("&Copy");
     QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-      if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QStringLiteral("Copy"))
-        copy = action;
-    ASSERT_NE(copy, nullptr) << "the context menu offers no Copy";
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+      items << text;
+      if (text == copyText) copy = action;
+      // Besides its key's letter, a Japanese item holds no Latin letter.
+      if (japanese()) {
+        EXPECT_FALSE(QString(text)
+                         .remove(QRegularExpression(QStringLiteral("\\(&.\\)")))
+                         .contains(QRegularExpression("[A-Za-z]")))
+            << "an item in English: " << text.toStdString();
+      }
+    }
+    ASSERT_NE(copy, nullptr) << "the context menu offers no " << copyText.toStdString() << ": "
+                             << items.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(copy->isEnabled());
     const QPoint onCopy = menu->mapToGlobal(menu->actionGeometry(copy).center());
     ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, onCopy.x(), onCopy.y()));
