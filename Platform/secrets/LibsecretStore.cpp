@@ -267,7 +267,13 @@ std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name)
     g_hash_table_unref(attributes);
     if (error && value) secret_value_unref(value);
     call.check(error, "looking up " + name, bound_);
-    if (!value) return std::nullopt;
+    // A keyring locked since its daemon started hides what its items are: the lookup finds
+    // none there, where the search by name finds the item among the locked ones.
+    if (!value) {
+      if (holdsLocked(name, "looking up " + name))
+        throw std::runtime_error("looking up " + name + ": the keyring is locked");
+      return std::nullopt;
+    }
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
     std::vector<uint8_t> result(reinterpret_cast<const uint8_t*>(bytes),
@@ -296,26 +302,45 @@ void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& va
   });
 }
 
+// Names the item alone: a keyring locked since its daemon started hides its items'
+// attributes behind a generic schema, so a search that names the schema finds nothing there,
+// where one by name finds the item among the locked ones.
+GList* LibsecretStore::itemsNamed(const std::string& name, const std::string& what) {
+  SecretSchema schema = schemaNamed(schemaName_);
+  schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+  GHashTable* attributes = attributesOf(name);
+  BoundedCall call(bound_);
+  GError* error = nullptr;
+  GList* items =
+      secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, call.cancellable(), &error);
+  g_hash_table_unref(attributes);
+  if (error) {
+    g_list_free_full(items, g_object_unref);
+    items = nullptr;
+  }
+  call.check(error, what, bound_);
+  return items;
+}
+
+bool LibsecretStore::holdsLocked(const std::string& name, const std::string& what) {
+  GList* items = itemsNamed(name, what);
+  bool locked = false;
+  for (GList* entry = items; entry && !locked; entry = entry->next) {
+    SecretItem* item = SECRET_ITEM(entry->data);
+    locked = secret_item_get_locked(item) && !ownedElsewhere(item, true, schemaName_);
+  }
+  g_list_free_full(items, g_object_unref);
+  return locked;
+}
+
 // Deletes each item itself: libsecret's clear says no more than that it removed nothing
-// when the item is locked, and leaves it. The search names the item alone: a keyring locked
-// since its daemon started hides its items' attributes behind a generic schema, so a search
-// that names the schema finds nothing there, where one by name finds the item among the
-// locked ones.
+// when the item is locked, and leaves it.
 void LibsecretStore::Remove(const std::string& name) {
   std::lock_guard library(libraryCalls());
   return again([&] {
-    SecretSchema schema = schemaNamed(schemaName_);
-    schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
-    GHashTable* attributes = attributesOf(name);
+    const std::string what = "removing " + name;
+    GList* items = itemsNamed(name, what);
     GError* error = nullptr;
-    GList* items = nullptr;
-    {
-      BoundedCall call(bound_);
-      items = secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, call.cancellable(), &error);
-      g_hash_table_unref(attributes);
-      if (error) g_list_free_full(items, g_object_unref);
-      call.check(error, "removing " + name, bound_);
-    }
     bool locked = false;
     std::optional<std::string> failure;
     std::optional<NoAnswer> silence;
@@ -330,7 +355,7 @@ void LibsecretStore::Remove(const std::string& name) {
       BoundedCall call(bound_);
       secret_item_delete_sync(item, call.cancellable(), &error);
       try {
-        call.check(error, "removing " + name, bound_);
+        call.check(error, what, bound_);
       } catch (const NoAnswer& e) {
         silence = e;
       } catch (const std::runtime_error& e) {
@@ -341,7 +366,7 @@ void LibsecretStore::Remove(const std::string& name) {
     g_list_free_full(items, g_object_unref);
     if (silence) throw *silence;
     if (failure) throw std::runtime_error(*failure);
-    if (locked) throw std::runtime_error("removing " + name + ": the keyring is locked and keeps it");
+    if (locked) throw std::runtime_error(what + ": the keyring is locked and keeps it");
   });
 }
 

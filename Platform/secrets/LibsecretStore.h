@@ -19,6 +19,7 @@
 #include "Platform/secrets/SecretStore.h"
 
 struct _SecretService;
+struct _GList;
 
 namespace secrets {
 
@@ -38,7 +39,8 @@ class LibsecretStore final : public SecretStore {
 
   // Get and Remove raise std::runtime_error, too, when the service fails. A removal that
   // leaves the item (a locked keyring keeps it, even one locked since its daemon started)
-  // is such a failure.
+  // is such a failure, and so is a read that finds the item only locked: a locked keyring
+  // cannot tell its value, which is not the same as holding none.
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   void Put(const std::string& name, const std::vector<uint8_t>& value) override;
   void Remove(const std::string& name) override;
@@ -56,6 +58,11 @@ class LibsecretStore final : public SecretStore {
   // when it failed and the service was replaced meanwhile.
   template <typename Call>
   auto again(Call call) -> decltype(call());
+  // The name's items in every collection, locked or not (freed by the caller); `what` says
+  // what was being done in the error raised.
+  _GList* itemsNamed(const std::string& name, const std::string& what);
+  // Whether a locked collection holds an item of the name.
+  bool holdsLocked(const std::string& name, const std::string& what);
 
   std::string schemaName_;
   std::chrono::milliseconds bound_;

@@ -568,11 +568,21 @@ TEST_P(AccountKeyringProcessTest, ASignInWithAnUnwritableFileLastsOnlyWhereTheKe
 // can later, without a restart of the agent: the login keyring locked (as after an
 // automatic login) and unlocked in place; locked, and its daemon crashed and started
 // again, unlocking it; no keyring on the bus at all until its daemon starts; the daemon
-// hanging past the agent's bound and then answering, with no signal to say so. Each time
-// the agent signs the user in within seconds, telling the window as a sign-in does, sends
-// the keyring's refresh token and keeps what it writes from then on in the keyring; a
-// read that failed said why once.
-enum class BecomesReadable { kUnlockedInPlace, kReplaced, kAppearing, kSilentThenAnswering };
+// hanging past the agent's bound and then answering, with no signal to say so; the daemon
+// started without its password (as an automatic login leaves it, the items' attributes
+// hidden) and unlocked later. Each time the agent signs the user in within seconds, telling
+// the window as a sign-in does, sends the keyring's refresh token and keeps what it writes
+// from then on in the keyring; until then the account is not known, never read as nobody's;
+// a read that failed said why once.
+enum class BecomesReadable {
+  kUnlockedInPlace,
+  kReplaced,
+  kAppearing,
+  kSilentThenAnswering,
+  kStartedWithoutItsPassword
+};
+constexpr const char* kBecomesReadableNames[] = {"UnlockedInPlace", "Replaced", "Appearing", "SilentThenAnswering",
+                                                 "StartedWithoutItsPassword"};
 
 // The agent with a GNOME Keyring daemon of the test's own, unlocked with its password.
 class AccountRealKeyringProcessTest : public AccountProcessTest {
@@ -619,6 +629,9 @@ TEST_P(AccountLockedKeyringProcessTest, TheUserIsSignedInOnceTheKeyringCanBeRead
     case BecomesReadable::kSilentThenAnswering:
       keyring->freeze();
       break;
+    case BecomesReadable::kStartedWithoutItsPassword:
+      ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+      break;
   }
   const bool knownAtStart = how == BecomesReadable::kAppearing;
   startAgent(knownAtStart);
@@ -641,6 +654,9 @@ TEST_P(AccountLockedKeyringProcessTest, TheUserIsSignedInOnceTheKeyringCanBeRead
       break;
     case BecomesReadable::kSilentThenAnswering:
       keyring->thaw();
+      break;
+    case BecomesReadable::kStartedWithoutItsPassword:
+      Keyring::unlockLogin(buses->session.address());
       break;
   }
   ASSERT_TRUE(eventually([&] { return isUserLoggedIn(); })) << "still signed out once the keyring can be read\n"
@@ -677,19 +693,10 @@ TEST_P(AccountLockedKeyringProcessTest, TheUserIsSignedInOnceTheKeyringCanBeRead
 
 INSTANTIATE_TEST_SUITE_P(HowTheKeyringBecomesReadable, AccountLockedKeyringProcessTest,
                          ::testing::Values(BecomesReadable::kUnlockedInPlace, BecomesReadable::kReplaced,
-                                           BecomesReadable::kAppearing, BecomesReadable::kSilentThenAnswering),
+                                           BecomesReadable::kAppearing, BecomesReadable::kSilentThenAnswering,
+                                           BecomesReadable::kStartedWithoutItsPassword),
                          [](const auto& info) {
-                           switch (info.param) {
-                             case BecomesReadable::kUnlockedInPlace:
-                               return std::string("UnlockedInPlace");
-                             case BecomesReadable::kReplaced:
-                               return std::string("Replaced");
-                             case BecomesReadable::kAppearing:
-                               return std::string("Appearing");
-                             case BecomesReadable::kSilentThenAnswering:
-                               break;
-                           }
-                           return std::string("SilentThenAnswering");
+                           return std::string(kBecomesReadableNames[static_cast<int>(info.param)]);
                          });
 
 // A sign-out that meets the login keyring locked: locked in place; its daemon started again
