@@ -115,21 +115,13 @@ void FallbackSecretStore::Put(const std::string& name, const std::vector<uint8_t
   try {
     servicePut(name, value);
   } catch (const std::runtime_error& refusal) {
-    const bool answered = dynamic_cast<const NoAnswer*>(&refusal) == nullptr;
     try {
       KeepInFileAlone(*file_, name, value);
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(std::string(refusal.what()) + "; the file store: " + e.what());
     }
     refused(refusal.what());
-    // The file's copy is read first, so an older one the service keeps is hidden; it goes
-    // where the service lets it (a service that does not answer is not asked again).
-    if (answered) {
-      try {
-        serviceRemove(name);
-      } catch (const std::runtime_error&) {
-      }
-    }
+    removeOlderCopies(name, refusal);
     return;
   }
   // A copy or mark the file kept while the service refused is now stale, and would hide
@@ -143,6 +135,16 @@ void FallbackSecretStore::Put(const std::string& name, const std::vector<uint8_t
   }
   keptAgain();
   MoveFileIntoService();
+}
+
+// The file's copy is read first, so an older one the service keeps is hidden; it goes
+// where the service lets it (a service that does not answer is not asked again).
+void FallbackSecretStore::removeOlderCopies(const std::string& name, const std::runtime_error& refusal) {
+  if (dynamic_cast<const NoAnswer*>(&refusal) != nullptr) return;
+  try {
+    serviceRemove(name);
+  } catch (const std::runtime_error&) {
+  }
 }
 
 void FallbackSecretStore::Remove(const std::string& name) {
@@ -186,7 +188,12 @@ void FallbackSecretStore::MoveFileIntoService() {
         serviceRemove(entry.substr(std::string(kMarkPrefix).size()));
         file_->Remove(entry);
       } else if (auto value = file_->Get(entry)) {
-        servicePut(entry, *value);
+        try {
+          servicePut(entry, *value);
+        } catch (const std::runtime_error& refusal) {
+          removeOlderCopies(entry, refusal);
+          throw;
+        }
         file_->Remove(entry);
       }
     } catch (const std::runtime_error& e) {

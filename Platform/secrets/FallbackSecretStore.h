@@ -11,7 +11,9 @@
 // A value the service keeps is removed from the file; one it refuses goes to the file and
 // the service's older copy is removed as far as the service lets it. A removal the service
 // refuses is reported and marked in the file, so that the service's stale copy reads as
-// absent until the next write.
+// absent until the next write; a write the service takes while an older copy stays where
+// it cannot be removed (another collection, locked) counts as refused, so that the file's
+// value keeps hiding that copy.
 //
 // Once the service keeps a value again, what the file holds moves there (MoveFileIntoService,
 // also worth a call when the store opens). A service that did not answer in time is not
@@ -67,6 +69,9 @@ class FallbackSecretStore final : public SecretStore {
   void checkAnswers();
   // The service refused to keep (or remove) a value, or kept one again.
   void refused(const std::string& why);
+  // After the service refused to keep a value the file now holds: its older copies go as
+  // far as it lets them (unless it did not answer).
+  void removeOlderCopies(const std::string& name, const std::runtime_error& refusal);
   void keptAgain();
 
   std::unique_ptr<SecretStore> service_;

@@ -299,7 +299,13 @@ void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& va
     secret_value_unref(secret);
     call.check(error, "storing " + name, bound_);
     if (!stored) throw std::runtime_error("storing " + name + ": refused");
+    deleteItems(name, "storing " + name, defaultCollectionPath(), "a locked collection keeps an older copy");
   });
+}
+
+void LibsecretStore::Remove(const std::string& name) {
+  std::lock_guard library(libraryCalls());
+  return again([&] { deleteItems(name, "removing " + name, "", "the keyring is locked and keeps it"); });
 }
 
 // Names the item alone: a keyring locked since its daemon started hides its items'
@@ -333,41 +339,57 @@ bool LibsecretStore::holdsLocked(const std::string& name, const std::string& wha
   return locked;
 }
 
+std::string LibsecretStore::defaultCollectionPath() {
+  BoundedCall call(bound_);
+  GError* error = nullptr;
+  SecretCollection* collection = secret_collection_for_alias_sync(service_, SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, call.cancellable(), &error);
+  if (error && collection) {
+    g_object_unref(collection);
+    collection = nullptr;
+  }
+  call.check(error, "finding the default collection", bound_);
+  if (!collection) throw std::runtime_error("finding the default collection: there is none");
+  std::string path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection));
+  g_object_unref(collection);
+  return path;
+}
+
 // Deletes each item itself: libsecret's clear says no more than that it removed nothing
 // when the item is locked, and leaves it.
-void LibsecretStore::Remove(const std::string& name) {
-  std::lock_guard library(libraryCalls());
-  return again([&] {
-    const std::string what = "removing " + name;
-    GList* items = itemsNamed(name, what);
-    GError* error = nullptr;
-    bool locked = false;
-    std::optional<std::string> failure;
-    std::optional<NoAnswer> silence;
-    for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
-      SecretItem* item = SECRET_ITEM(entry->data);
-      const bool itemLocked = secret_item_get_locked(item);
-      if (ownedElsewhere(item, itemLocked, schemaName_)) continue;
-      if (itemLocked) {
-        locked = true;
-        continue;
-      }
-      BoundedCall call(bound_);
-      secret_item_delete_sync(item, call.cancellable(), &error);
-      try {
-        call.check(error, what, bound_);
-      } catch (const NoAnswer& e) {
-        silence = e;
-      } catch (const std::runtime_error& e) {
-        failure = e.what();
-      }
-      error = nullptr;
+void LibsecretStore::deleteItems(const std::string& name, const std::string& what, const std::string& keptIn,
+                                 const char* lockedWhy) {
+  const std::string keptUnder = keptIn.empty() ? std::string() : keptIn + "/";
+  GList* items = itemsNamed(name, what);
+  GError* error = nullptr;
+  bool locked = false;
+  std::optional<std::string> failure;
+  std::optional<NoAnswer> silence;
+  for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
+    SecretItem* item = SECRET_ITEM(entry->data);
+    const bool itemLocked = secret_item_get_locked(item);
+    if (ownedElsewhere(item, itemLocked, schemaName_)) continue;
+    if (!keptUnder.empty() && std::string(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item))).rfind(keptUnder, 0) == 0)
+      continue;
+    if (itemLocked) {
+      locked = true;
+      continue;
     }
-    g_list_free_full(items, g_object_unref);
-    if (silence) throw *silence;
-    if (failure) throw std::runtime_error(*failure);
-    if (locked) throw std::runtime_error(what + ": the keyring is locked and keeps it");
-  });
+    BoundedCall call(bound_);
+    secret_item_delete_sync(item, call.cancellable(), &error);
+    try {
+      call.check(error, what, bound_);
+    } catch (const NoAnswer& e) {
+      silence = e;
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+    error = nullptr;
+  }
+  g_list_free_full(items, g_object_unref);
+  if (silence) throw *silence;
+  if (failure) throw std::runtime_error(*failure);
+  if (locked) throw std::runtime_error(what + ": " + lockedWhy);
 }
 
 }  // namespace secrets

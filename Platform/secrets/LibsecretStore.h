@@ -1,6 +1,6 @@
 #pragma once
 // Key material in the desktop's Secret Service (GNOME Keyring, KWallet) through libsecret:
-// one item per name in the default collection, under a schema ("com.corvane.secrets"
+// one item per name, in the default collection, under a schema ("com.corvane.secrets"
 // unless the program names its own) with the name as its one attribute, the value kept as
 // bytes. Calls block the calling thread, but never on the user and never for long: one the
 // service would answer with a question (a keyring to make or unlock) fails at once, and one
@@ -40,7 +40,9 @@ class LibsecretStore final : public SecretStore {
   // Get and Remove raise std::runtime_error, too, when the service fails. A removal that
   // leaves the item (a locked keyring keeps it, even one locked since its daemon started)
   // is such a failure, and so is a read that finds the item only locked: a locked keyring
-  // cannot tell its value, which is not the same as holding none.
+  // cannot tell its value, which is not the same as holding none. Put keeps the value in
+  // the default collection and removes the name's items from every other one; one it
+  // cannot remove (its collection locked) fails the write, since a read may find it later.
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   void Put(const std::string& name, const std::vector<uint8_t>& value) override;
   void Remove(const std::string& name) override;
@@ -63,6 +65,11 @@ class LibsecretStore final : public SecretStore {
   _GList* itemsNamed(const std::string& name, const std::string& what);
   // Whether a locked collection holds an item of the name.
   bool holdsLocked(const std::string& name, const std::string& what);
+  // The object path of the collection the default alias names.
+  std::string defaultCollectionPath();
+  // Deletes the name's items, but those of the collection at `keptIn` (none: every one);
+  // raises `what: lockedWhy` when a locked one stays.
+  void deleteItems(const std::string& name, const std::string& what, const std::string& keptIn, const char* lockedWhy);
 
   std::string schemaName_;
   std::chrono::milliseconds bound_;

@@ -116,8 +116,10 @@ class KeyringDaemon {
         .withArguments(std::vector<sdbus::ObjectPath>{sdbus::ObjectPath(kLoginCollection)})
         .storeResultsTo(locked, prompt);
   }
-  // How many items the daemon finds by the "name" attribute alone, locked or not.
-  static std::size_t itemsNamed(const std::string& busAddress, const std::string& name) {
+  // How many items the daemon finds by the "name" attribute alone, locked or not: in every
+  // collection, or in the one at `collection`.
+  static std::size_t itemsNamed(const std::string& busAddress, const std::string& name,
+                                const std::string& collection = {}) {
     auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
     auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
     std::vector<sdbus::ObjectPath> unlocked, locked;
@@ -125,28 +127,53 @@ class KeyringDaemon {
         .onInterface("org.freedesktop.Secret.Service")
         .withArguments(std::map<std::string, std::string>{{"name", name}})
         .storeResultsTo(unlocked, locked);
-    return unlocked.size() + locked.size();
+    std::size_t found = 0;
+    for (const auto* paths : {&unlocked, &locked})
+      for (const std::string& path : *paths) found += collection.empty() || path.rfind(collection + "/", 0) == 0;
+    return found;
+  }
+  // Makes a collection of that label with the keyring's password (unlocked, the daemon asks
+  // nothing for that) and makes it the default one, as a person or a password manager may;
+  // its object path.
+  static std::string makeDefaultCollection(const std::string& busAddress, const std::string& label) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+    auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    sdbus::ObjectPath collection;
+    service->callMethod("CreateWithMasterPassword")
+        .onInterface("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface")
+        .withArguments(
+            std::map<std::string, sdbus::Variant>{{"org.freedesktop.Secret.Collection.Label", sdbus::Variant(label)}},
+            masterPassword(*service))
+        .storeResultsTo(collection);
+    service->callMethod("SetAlias")
+        .onInterface("org.freedesktop.Secret.Service")
+        .withArguments(std::string("default"), collection);
+    return collection;
   }
   // Unlocks it with its password, as the user's login does.
   static void unlockLogin(const std::string& busAddress) {
     auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
     auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    service->callMethod("UnlockWithMasterPassword")
+        .onInterface("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface")
+        .withArguments(sdbus::ObjectPath(kLoginCollection), masterPassword(*service));
+  }
+
+ private:
+  using Secret = sdbus::Struct<sdbus::ObjectPath, std::vector<uint8_t>, std::vector<uint8_t>, std::string>;
+  // The keyring's password as a secret of a plain session opened with `service`.
+  static Secret masterPassword(sdbus::IProxy& service) {
     sdbus::Variant output;
     sdbus::ObjectPath session;
-    service->callMethod("OpenSession")
+    service.callMethod("OpenSession")
         .onInterface("org.freedesktop.Secret.Service")
         .withArguments(std::string("plain"), sdbus::Variant(std::string()))
         .storeResultsTo(output, session);
     const std::string password = kPassword;
-    sdbus::Struct<sdbus::ObjectPath, std::vector<uint8_t>, std::vector<uint8_t>, std::string> master(
-        session, std::vector<uint8_t>{}, std::vector<uint8_t>(password.begin(), password.end()),
-        std::string("text/plain"));
-    service->callMethod("UnlockWithMasterPassword")
-        .onInterface("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface")
-        .withArguments(sdbus::ObjectPath(kLoginCollection), master);
+    return Secret(session, std::vector<uint8_t>{}, std::vector<uint8_t>(password.begin(), password.end()),
+                  std::string("text/plain"));
   }
 
- private:
   void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);

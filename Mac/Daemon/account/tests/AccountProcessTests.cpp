@@ -793,6 +793,64 @@ INSTANTIATE_TEST_SUITE_P(HowTheKeyringIsLocked, AccountSignOutLockedKeyringProce
                            return std::string(kLockedAtSignOutNames[static_cast<int>(info.param)]);
                          });
 
+// The same sign-out with a second collection the keyring's default (a person or a password
+// manager made it so): refused, its removals marked; then a new sign-in, which the keyring
+// would keep in the second collection while the signed-out items stay in the locked login
+// one. At the next login only the login collection is unlocked: the agent goes on with the
+// new account, never with the signed-out one, whose items leave the login collection.
+TEST_F(AccountRealKeyringProcessTest, ASignInAfterARefusedSignOutNeverBringsTheSignedOutAccountBack) {
+  const std::string address = buses->session.address();
+  const auto inLogin = [&] {
+    return Keyring::itemsNamed(address, "refresh_token", Keyring::kLoginCollection) +
+           Keyring::itemsNamed(address, "token", Keyring::kLoginCollection);
+  };
+  startAgent();
+  {
+    AccountWindow window(address);
+    webSignIn(window, "WEB-OLD", "signedout", true);
+    const auto in = window.reply("WEB-OLD");
+    ASSERT_TRUE(in && in->getBool("succeeded")) << agentProcess->log();
+    ASSERT_TRUE(eventually([&] { return inLogin() == 2; })) << "the keyring did not keep the sign-in";
+    Keyring::makeDefaultCollection(address, "Passwords");
+    Keyring::lockLogin(address);
+    server.reply("/identity/signout", {200, "", {}, false});
+    window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-OLD") << true; });
+    const auto out = window.reply("OUT-OLD");
+    ASSERT_TRUE(out && out->contains("succeeded")) << agentProcess->log();
+    EXPECT_FALSE(out->getBool("succeeded")) << "a sign-out that left the token in the keyring was reported done";
+    EXPECT_NE(out->getString("error").find("locked"), std::string::npos) << out->getString("error");
+
+    webSignIn(window, "WEB-NEW", "signedin", true);
+    const auto again = window.reply("WEB-NEW");
+    ASSERT_TRUE(again) << agentProcess->log();
+    EXPECT_TRUE(again->getBool("succeeded")) << again->getString("error");
+  }
+  stopAgent();
+  EXPECT_EQ(inLogin(), 2u) << "the locked login collection lost its items";
+
+  // The next login: the daemon started without its password, the login collection unlocked.
+  ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+  Keyring::unlockLogin(address);
+  server.reply("/identity/refresh", {200, tokenReply("next-login").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  EXPECT_TRUE(isUserLoggedIn()) << agentProcess->log();
+  AccountWindow window(address);
+  window.call("SSOGetInfo", strings({"INFO-NEXT"}));
+  ASSERT_TRUE(window.reply("INFO-NEXT")) << agentProcess->log();
+  EXPECT_TRUE(eventually([&] { return inLogin() == 0; }))
+      << "the signed-out items stayed in the unlocked login collection\n"
+      << agentProcess->log();
+  stopAgent();
+  bool sentNew = false;
+  for (const auto& r : server.requests()) {
+    EXPECT_EQ(r.body.find("refresh-signedout"), std::string::npos) << "the signed-out token was sent: " << r.path;
+    sentNew |= r.path == "/identity/refresh" && r.body.find("refresh-signedin") != std::string::npos;
+  }
+  EXPECT_TRUE(sentNew) << "the new sign-in's token was not the one sent";
+  expectNoSecretsLogged();
+}
+
 INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
                          ::testing::Values(Keyring::Collection::kLogin,
                                            Keyring::Collection::kNone),
