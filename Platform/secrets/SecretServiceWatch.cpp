@@ -13,19 +13,18 @@ namespace {
 constexpr const char* kTag = "secrets";
 constexpr const char* kServiceName = "org.freedesktop.secrets";
 
-// One signal the watch hears: sender, interface, member and first argument to match
-// (nullptr matches any).
+// One signal of the service's owner the watch hears: interface, member and first argument
+// to match (nullptr matches any).
 struct WatchedSignal {
   const char* interface;
   const char* member;
   const char* arg0;
 };
 
-constexpr WatchedSignal kSignals[] = {
+constexpr WatchedSignal kOwnerSignals[] = {
     {"org.freedesktop.DBus.Properties", "PropertiesChanged", "org.freedesktop.Secret.Collection"},
     {"org.freedesktop.Secret.Service", "CollectionCreated", nullptr},
     {"org.freedesktop.Secret.Service", "CollectionChanged", nullptr},
-    {"org.freedesktop.DBus", "NameOwnerChanged", kServiceName},
 };
 
 }  // namespace
@@ -44,41 +43,65 @@ struct SecretServiceWatch::Loop {
     g_main_context_unref(context);
   }
 
+  GDBusConnection* connection = nullptr;
+  std::vector<guint> subscriptions;  // of the service's present owner
+
   static void heard(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                     gpointer data) {
     static_cast<Loop*>(data)->changed();
   }
+
+  // Signals are taken from the program that owns the service's name alone (by its unique
+  // name, which no other program can send as): any other on the session bus may send the
+  // same signals, as often as it likes.
+  void follow(const gchar* owner) {
+    forget();
+    if (owner)
+      for (const WatchedSignal& signal : kOwnerSignals)
+        subscriptions.push_back(g_dbus_connection_signal_subscribe(connection, owner, signal.interface, signal.member,
+                                                                   nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                   &Loop::heard, this, nullptr));
+    // The service started, was replaced or went: whoever watches looks now. A change the new
+    // owner made before its signals were followed is not heard, so this also covers it.
+    changed();
+  }
+  void forget() {
+    for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(connection, subscription);
+    subscriptions.clear();
+  }
+  static void appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
+    static_cast<Loop*>(data)->follow(owner);
+  }
+  static void vanished(GDBusConnection*, const gchar*, gpointer data) { static_cast<Loop*>(data)->follow(nullptr); }
 
   void run() {
     g_main_context_push_thread_default(context);
     GError* error = nullptr;
     // A connection of the watch's own: its signals come to this context only.
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, ending, &error);
-    GDBusConnection* connection = address ? g_dbus_connection_new_for_address_sync(
-                                                address,
-                                                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                                nullptr, ending, &error)
-                                          : nullptr;
+    connection = address ? g_dbus_connection_new_for_address_sync(
+                               address,
+                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                               nullptr, ending, &error)
+                         : nullptr;
     g_free(address);
-    std::vector<guint> subscriptions;
+    guint nameWatch = 0;
     if (connection) {
-      for (const WatchedSignal& signal : kSignals)
-        subscriptions.push_back(g_dbus_connection_signal_subscribe(connection, nullptr, signal.interface, signal.member,
-                                                                   nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                                   &Loop::heard, this, nullptr));
+      // The first answer (the name's owner, or none) comes once the bus has said who owns
+      // it; the watch looks then.
+      nameWatch = g_bus_watch_name_on_connection(connection, kServiceName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                 &Loop::appeared, &Loop::vanished, this, nullptr);
       listening = true;
-      // A change made before the subscriptions were in place is not heard: whoever watches
-      // looks once now.
-      changed();
     } else if (!g_cancellable_is_cancelled(ending)) {
       platform_log::write(platform_log::Level::Warning, kTag, "The keyring's changes are not watched: %s",
                           error ? error->message : "no session bus");
     }
     if (error) g_error_free(error);
     if (connection) g_main_loop_run(loop);
-    for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(connection, subscription);
+    if (nameWatch) g_bus_unwatch_name(nameWatch);
     if (connection) {
+      forget();
       g_dbus_connection_close_sync(connection, nullptr, nullptr);
       g_object_unref(connection);
     }

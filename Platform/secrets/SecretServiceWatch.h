@@ -1,7 +1,9 @@
 #pragma once
 // Watches the desktop's Secret Service on the session bus for what may make its items
 // readable where they were not: a collection unlocked (its "Locked" property changed), a
-// collection made or changed, the service itself started or replaced. The watch runs on a
+// collection made or changed, the service itself started, replaced or gone. Only the
+// signals of the program that owns the service's name count; the same signals from any
+// other program on the bus are not heard. The watch runs on a
 // thread of its own with its own main context, and asks the service nothing: a service
 // that does not answer never holds it, and a session bus slow to answer its connection
 // holds neither its maker nor its end.
@@ -14,8 +16,9 @@ namespace secrets {
 
 class SecretServiceWatch {
  public:
-  // `changed` runs on the watch's thread: once when the watch starts listening (a change
-  // may have come before), then once for each such signal.
+  // `changed` runs on the watch's thread: once when the watch starts listening and has
+  // heard who owns the name (a change may have come before), then once for each such
+  // signal and each change of the owner.
   explicit SecretServiceWatch(std::function<void()> changed);
   ~SecretServiceWatch();
   SecretServiceWatch(const SecretServiceWatch&) = delete;

@@ -1,5 +1,6 @@
 #include "Mac/Daemon/account/AgentAccount.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -85,9 +86,14 @@ AgentAccount::AgentAccount(Context context, DeviceNotificationCenter& deviceNoti
                                            [clients = clients_](QBSSOBackend* backend) { delete backend; });
   backups_ = std::make_unique<QBSSOBackups>(
       *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
+  // Changes heard while one waits for the main loop are that one: a burst of the keyring's
+  // signals has the account read once.
   secretServiceWatch_ = std::make_unique<secrets::SecretServiceWatch>(
-      [loop = context_.loop, backend = std::weak_ptr<QBSSOBackend>(backend_)] {
-        loop->perform([backend] {
+      [loop = context_.loop, backend = std::weak_ptr<QBSSOBackend>(backend_),
+       waiting = std::make_shared<std::atomic<bool>>(false)] {
+        if (waiting->exchange(true)) return;
+        loop->perform([backend, waiting] {
+          waiting->store(false);
           if (auto held = backend.lock()) held->secretServiceChanged();
         });
       });

@@ -851,6 +851,58 @@ TEST_F(AccountRealKeyringProcessTest, ASignInAfterARefusedSignOutNeverBringsTheS
   expectNoSecretsLogged();
 }
 
+// Another program on the session bus sends the keyring's signals by the thousand, as if
+// its collections changed: the agent, signed out (where a change has it read the account
+// again), reads nothing for them and logs nothing. The keyring's own change after them is
+// heard, and read once.
+TEST_F(AccountRealKeyringProcessTest, TheKeyringsSignalsFromAnotherProgramAreNotHeard) {
+  const std::string address = buses->session.address();
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("flooded"));
+  server.reply("/identity/refresh", {200, tokenReply("flooded-again").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  ASSERT_TRUE(isUserLoggedIn()) << agentProcess->log();
+  {
+    AccountWindow window(address);
+    server.reply("/identity/signout", {200, "", {}, false});
+    window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-FL") << true; });
+    const auto out = window.reply("OUT-FL");
+    ASSERT_TRUE(out && out->getBool("succeeded")) << agentProcess->log();
+  }
+  const std::size_t readsBefore = logged(kSecretsRead);
+
+  auto stranger = sdbus::createSessionBusConnectionWithAddress(address);
+  auto collection = sdbus::createObject(*stranger, Keyring::kLoginCollection);
+  auto service = sdbus::createObject(*stranger, "/org/freedesktop/secrets");
+  constexpr int kSignals = 20000;
+  for (int i = 0; i < kSignals; ++i) {
+    auto changed = collection->createSignal("org.freedesktop.DBus.Properties", "PropertiesChanged");
+    changed << std::string("org.freedesktop.Secret.Collection")
+            << std::map<std::string, sdbus::Variant>{{"Locked", sdbus::Variant(i % 2 == 0)}}
+            << std::vector<std::string>{};
+    collection->emitSignal(changed);
+    auto collectionChanged = service->createSignal("org.freedesktop.Secret.Service", "CollectionChanged");
+    collectionChanged << sdbus::ObjectPath(Keyring::kLoginCollection);
+    service->emitSignal(collectionChanged);
+  }
+  // Once the bus answers this, it has passed on every signal sent before.
+  std::string id;
+  sdbus::createProxy(*stranger, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+      ->callMethod("GetId")
+      .onInterface("org.freedesktop.DBus")
+      .storeResultsTo(id);
+
+  // The keyring's own change comes after them all, and is read.
+  Keyring::lockLogin(address);
+  ASSERT_TRUE(eventually([&] { return logged(kSecretsRead) > readsBefore; }))
+      << "the keyring's own change was not heard\n"
+      << agentProcess->log();
+  // One read for it (and the next a while later, as after any change of the keyring).
+  EXPECT_LE(logged(kSecretsRead), readsBefore + 2) << agentProcess->log();
+  EXPECT_FALSE(isUserLoggedIn());
+  stopAgent();
+}
+
 INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
                          ::testing::Values(Keyring::Collection::kLogin,
                                            Keyring::Collection::kNone),
