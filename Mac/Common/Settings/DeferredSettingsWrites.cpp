@@ -120,8 +120,11 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
     file.timerIsRetry = false;
     snapshot = std::move(file.pending);
     file.pending = nullptr;
+    if (!snapshot) return;  // carried out by a write queued before
+    // The spacing counts from here: a write queued while this one is under way waits for it.
+    file.written = true;
+    if (!ending_) file.lastAttempt = timers().now();  // ending, the queue may be going
   }
-  if (!snapshot) return;  // carried out by a write queued before
   const std::shared_ptr<const plist::Value> state = snapshot();
   if (!state) return;
   plist::Result<void> written;
@@ -131,8 +134,6 @@ void DeferredSettingsWrites::writeLatest(const fs::path& path) {
   }
   std::lock_guard lock(mutex_);
   File& file = files_[path];
-  file.written = true;
-  if (!ending_) file.lastAttempt = timers().now();  // ending, the queue may be going
   if (written) {
     if (file.retryWait != runloop::Duration::zero())
       corv::trace(kTag, kInfo, "-- [storePesistentDictionary] %s is written again", path.c_str());

@@ -5,10 +5,11 @@
 // caller's thread pays for a write does not grow with the file.
 //
 // Queued writes of one file coalesce: the state queued last is the one written, and no
-// earlier write of a file ever lands after a later one. A file's writes are kWriteSpacing
-// apart at the least: a write queued sooner after the file's last one waits for the rest
-// of that time, and the changes made meanwhile go with it, so a file that changes at any
-// rate is written at most once a spacing.
+// earlier write of a file ever lands after a later one. A file's writes start kWriteSpacing
+// apart at the least, counted from the start of its last write: a write queued sooner (also
+// one queued while the last is under way) waits for the rest of that time, and the changes
+// made meanwhile go with it, so a file that changes at any rate is written at most once a
+// spacing.
 //
 // A write that fails is logged at error level and leaves the file as it was (the writer
 // replaces files atomically); it is tried again after kFirstRetry, then after twice the
@@ -69,8 +70,8 @@ class DeferredSettingsWrites {
     bool arranged = false;     // a block is queued or the timer set for it
     runloop::SourceRef timer;  // the spacing's or the retry's, while it waits
     bool timerIsRetry = false;
-    bool written = false;            // the file was written, or tried, before
-    runloop::TimePoint lastAttempt;  // then: when
+    bool written = false;            // a write of the file started before
+    runloop::TimePoint lastAttempt;  // then: when the last one started
     Snapshot failed;                 // what the last write, which failed, was to hold
     runloop::Duration retryWait{};   // the wait before the last retry; zero while none failed
   };

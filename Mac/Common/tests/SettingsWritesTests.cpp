@@ -1,7 +1,7 @@
 // The settings store's writes: a change returns before its file is serialised or written,
 // the file ends with the last change, a file's writes land in order and at most once a
-// spacing, a failed write keeps the file, loses nothing and is tried again until it lands,
-// and the per-key lines of a change are made only while their level is written.
+// spacing, a failed write keeps the file, loses nothing and is tried again until it
+// lands, and the per-key lines of a change are made only while their level is written.
 
 #include <atomic>
 #include <chrono>
@@ -42,10 +42,10 @@ class GatedWriter {
   void close() { set([this] { open_ = false; }); }
   void open() { set([this] { open_ = true; }); }
   void failWith(std::optional<std::string> failure) { set([&] { failure_ = std::move(failure); }); }
-  // Whether a write reached the gate (within a guard of 10 s).
-  bool entered() {
+  // Whether more than `before` writes reached the gate (within a guard of 10 s).
+  bool entered(int before = 0) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [this] { return entered_ > 0; });
+    return changed_.wait_for(lock, 10s, [&] { return entered_ > before; });
   }
   // The writes that reached the gate.
   int entries() {
@@ -126,6 +126,15 @@ class SettingsWritesTest : public SettingsStoreTest {
     return value.ok() && value->isDict() ? value->asDict()->getInteger("counter", -1) : -1;
   }
   static plist::Dictionary counter(std::int64_t value) { return *Value::dict({{"counter", value}}).asDict(); }
+  // The mouse's file, its writes spaced on `timers`, written once and a spacing past: the
+  // count of its writes so far.
+  std::size_t mouseFileWrittenAndQuiet(runloop::ManualRunLoop& timers) {
+    writeTimers_ = &timers;
+    store().accessSettingsByDevicePidUnitId(0x4082, 0);
+    store().waitForPendingWrites();
+    timers.advance(DeferredSettingsWrites::kWriteSpacing);
+    return gate_.countersWritten(fileOf(0x4082)).size();
+  }
   // The global settings are written with counter 1; the write of counter 2 fails with
   // `reason`, is logged and keeps the file.
   void failTheSecondGlobalWrite(const std::string& reason) {
@@ -220,12 +229,8 @@ TEST_F(SettingsWritesTest, AFailedWriteIsLoggedKeepsTheFileAndIsWrittenAgain) {
 // every change would be a write of its own.
 TEST_F(SettingsWritesTest, AFileChangingAtAnyRateIsWrittenOnceASpacing) {
   runloop::ManualRunLoop timers;
-  writeTimers_ = &timers;
   constexpr int kChanges = 500;
-  store().accessSettingsByDevicePidUnitId(0x4082, 0);
-  store().waitForPendingWrites();
-  timers.advance(DeferredSettingsWrites::kWriteSpacing);
-  const auto writesBefore = gate_.countersWritten(fileOf(0x4082)).size();
+  const auto writesBefore = mouseFileWrittenAndQuiet(timers);
   for (int i = 0; i < kChanges; ++i) {
     store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(i));
     store().deferredWritingQueue().sync([] {});
@@ -253,6 +258,27 @@ TEST_F(SettingsWritesTest, AFileChangingAtAnyRateIsWrittenOnceASpacing) {
   store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(kChanges + 2));
   store_.reset();
   EXPECT_EQ(counterOnDisk(0x4082), kChanges + 2);
+}
+
+// The agent's own changes of a file, while the file's last write is still under way (the
+// writer held here): they wait for the spacing, counted from that write's start, instead of
+// landing right after it.
+TEST_F(SettingsWritesTest, AChangeWhileTheFileIsWrittenWaitsForTheSpacing) {
+  runloop::ManualRunLoop timers;
+  const auto writesBefore = mouseFileWrittenAndQuiet(timers);
+  gate_.close();
+  const int entriesBefore = gate_.entries();
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(1));
+  ASSERT_TRUE(gate_.entered(entriesBefore)) << "the first change's write did not start";
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(2));
+  gate_.open();
+  store().deferredWritingQueue().sync([] {});
+  EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 1) << "two writes within one spacing";
+  EXPECT_EQ(counterOnDisk(0x4082), 1);
+  timers.advance(DeferredSettingsWrites::kWriteSpacing);
+  store().deferredWritingQueue().sync([] {});
+  EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 2);
+  EXPECT_EQ(counterOnDisk(0x4082), 2);
 }
 
 // The disk is full: a change's write fails and keeps the file; it is tried again on the
