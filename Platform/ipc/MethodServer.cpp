@@ -175,7 +175,7 @@ void MethodServer::dispatch(const Method& method, const IncomingCallRef& call) {
   try {
     if (method.oneway) {
       method.handler(call);
-      call->reply();
+      if (!call->answeredLater()) call->reply();
       return;
     }
     method.handler(call);

@@ -70,6 +70,10 @@ class IncomingCall {
   void replyWith(const std::function<void(sdbus::Message&)>& write);
   void fail(const std::string& errorName, const std::string& text);
   bool replied() const { return replied_; }
+  // Said by the handler of a one-way method that answers the call itself, later: the
+  // server then does not answer it as the handler returns.
+  void answerLater() { answeredLater_ = true; }
+  bool answeredLater() const { return answeredLater_; }
 
  private:
   std::unique_ptr<sdbus::MethodCall> call_;
@@ -77,6 +81,7 @@ class IncomingCall {
   std::string sender_;
   std::string member_;
   bool replied_ = false;
+  bool answeredLater_ = false;
 };
 using IncomingCallRef = std::shared_ptr<IncomingCall>;
 
@@ -93,7 +98,8 @@ class MethodServer {
     std::string inSignature;
     std::string outSignature;
     // A no-reply method: the caller (when it waits at all) gets an empty answer once the
-    // handler has taken its arguments, whatever the outcome.
+    // handler has taken its arguments, whatever the outcome (or later, where the handler
+    // said it answers later).
     bool oneway = false;
     std::function<void(const IncomingCallRef&)> handler;
   };

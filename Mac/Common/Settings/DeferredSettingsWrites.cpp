@@ -62,7 +62,7 @@ DeferredSettingsWrites::~DeferredSettingsWrites() {
 
 runloop::RunLoop& DeferredSettingsWrites::timers() { return timers_ ? *timers_ : queue_->loop(); }
 
-void DeferredSettingsWrites::queue(const fs::path& path, Snapshot snapshot) {
+void DeferredSettingsWrites::queue(const fs::path& path, Snapshot snapshot, Pace pace) {
   std::lock_guard lock(mutex_);
   File& file = files_[path];
   file.pending = std::move(snapshot);
@@ -73,20 +73,37 @@ void DeferredSettingsWrites::queue(const fs::path& path, Snapshot snapshot) {
     file.timer.reset();
     file.arranged = false;
   }
-  arrange(path, file);
+  arrange(path, file, pace);
 }
 
-void DeferredSettingsWrites::arrange(const fs::path& path, File& file) {
-  if (file.arranged) return;  // a later write replaces one whose turn has not come
+void DeferredSettingsWrites::arrange(const fs::path& path, File& file, Pace pace) {
+  if (file.arranged) {
+    // A later write replaces one whose turn has not come; one asked for at once does not
+    // wait for the spacing's timer.
+    if (pace == Pace::AtOnce && file.timer) queueNow(path, file);
+    return;
+  }
   file.arranged = true;
   const runloop::TimePoint now = timers().now();
   const runloop::TimePoint allowed = file.lastAttempt + kWriteSpacing;
-  if (file.written && now < allowed) {
+  if (pace == Pace::Spaced && file.written && now < allowed) {
     queueAfter(allowed - now, path, file);
     file.timerIsRetry = false;
     return;
   }
   queue_->async([this, path] { writeLatest(path); });
+}
+
+void DeferredSettingsWrites::queueNow(const fs::path& path, File& file) {
+  if (file.timer) file.timer->cancel();
+  file.timer.reset();
+  file.timerIsRetry = false;
+  queue_->async([this, path] { writeLatest(path); });
+}
+
+void DeferredSettingsWrites::afterWritesQueuedAtOnce(std::function<void()> then) {
+  // The writes queued at once are blocks on the queue already.
+  queue_->async(std::move(then));
 }
 
 void DeferredSettingsWrites::queueAfter(runloop::Duration wait, const fs::path& path, File& file) {
@@ -100,12 +117,8 @@ void DeferredSettingsWrites::queueAfter(runloop::Duration wait, const fs::path& 
 void DeferredSettingsWrites::waitForPendingWrites() {
   {
     std::lock_guard lock(mutex_);
-    for (auto& [path, file] : files_) {
-      if (!file.timer || file.timerIsRetry) continue;
-      file.timer->cancel();
-      file.timer.reset();
-      queue_->async([this, at = path] { writeLatest(at); });
-    }
+    for (auto& [path, file] : files_)
+      if (file.timer && !file.timerIsRetry) queueNow(path, file);
   }
   queue_->sync([] {});
 }

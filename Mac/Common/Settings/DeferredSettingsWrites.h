@@ -5,11 +5,14 @@
 // caller's thread pays for a write does not grow with the file.
 //
 // Queued writes of one file coalesce: the state queued last is the one written, and no
-// earlier write of a file ever lands after a later one. A file's writes start kWriteSpacing
-// apart at the least, counted from the start of its last write: a write queued sooner (also
-// one queued while the last is under way) waits for the rest of that time, and the changes
-// made meanwhile go with it, so a file that changes at any rate is written at most once a
-// spacing.
+// earlier write of a file ever lands after a later one. A write is queued at one of two
+// paces. Spaced (the rewrites the agent makes on its own: a flapping link's hosts list, link
+// states): a file's writes start kWriteSpacing apart at the least, counted from the start of
+// its last write, so a write queued sooner (also one queued while the last is under way)
+// waits for the rest of that time and the changes made meanwhile go with it; a file that
+// changes at any rate is written at most once a spacing. At once (a change a person asked
+// for): the write goes as soon as the file can be written, right after a write of it that
+// is under way, and takes the spaced writes waiting for it along.
 //
 // A write that fails is logged at error level and leaves the file as it was (the writer
 // replaces files atomically); it is tried again after kFirstRetry, then after twice the
@@ -43,6 +46,11 @@ class DeferredSettingsWrites {
   static constexpr runloop::Duration kFirstRetry = std::chrono::seconds(1);
   static constexpr runloop::Duration kLongestRetry = std::chrono::seconds(60);
 
+  enum class Pace {
+    Spaced,  // at most once a spacing
+    AtOnce,  // as soon as the file can be written
+  };
+
   // The writer of settings files: a binary property list, written atomically (temporary
   // file in the same folder, fsync, rename, fsync of the folder) with mode 0600 into a
   // folder of mode 0700.
@@ -55,8 +63,11 @@ class DeferredSettingsWrites {
   DeferredSettingsWrites(const DeferredSettingsWrites&) = delete;
   DeferredSettingsWrites& operator=(const DeferredSettingsWrites&) = delete;
 
-  // Queues a write of `path`; takes constant time.
-  void queue(const std::filesystem::path& path, Snapshot snapshot);
+  // Queues a write of `path` at `pace`; takes constant time.
+  void queue(const std::filesystem::path& path, Snapshot snapshot, Pace pace = Pace::Spaced);
+  // Runs `then` on the queue once every write queued at once so far is carried out (landed
+  // or failed); returns at once.
+  void afterWritesQueuedAtOnce(std::function<void()> then);
   // Blocks until every write queued so far is carried out: the writes waiting for their
   // spacing go at once. A failed write waits for its retry.
   void waitForPendingWrites();
@@ -83,7 +94,9 @@ class DeferredSettingsWrites {
 
   runloop::RunLoop& timers();
   // The file's pending write gets its turn: queued at once, or after the rest of the spacing.
-  void arrange(const std::filesystem::path& path, File& file);                             // under mutex_
+  void arrange(const std::filesystem::path& path, File& file, Pace pace);  // under mutex_
+  // The timer the file's write waits for, if any, goes; the write is queued now.
+  void queueNow(const std::filesystem::path& path, File& file);                            // under mutex_
   void queueAfter(runloop::Duration wait, const std::filesystem::path& path, File& file);  // under mutex_
   void writeLatest(const std::filesystem::path& path);
 

@@ -12,9 +12,10 @@
 // write's turn comes, and serialises and writes them there (see DeferredSettingsWrites.h),
 // so a change costs its caller the keys it changes, not the file. Writes are atomic
 // (temporary file, fsync, rename, fsync of the folder); queued writes of one file coalesce
-// to the latest state, a file is written at most once a second (the changes in between go
-// with the next write), a failed write is tried again until it lands, and all are carried
-// out before the store goes away. Reads are served from the cache, so a read right after a
+// to the latest state, a failed write is tried again until it lands, and all are carried
+// out before the store goes away. A change made while an AskedChanges lives on its thread
+// (one a person asked for) is written as soon as its file can be; the store's other writes
+// of a file are a second apart at the least (the changes in between go with the next). Reads are served from the cache, so a read right after a
 // change sees it. A settings file that cannot be parsed is logged, kept aside as
 // "<name>.corrupt" and read as absent.
 //
@@ -74,6 +75,17 @@ class QBSettingsManager {
     static Configuration fromEnvironment(std::string bundleVersion);
   };
 
+  // While one lives, the writes of the changes its thread makes are queued at once
+  // (DeferredSettingsWrites::Pace::AtOnce): what a person asked for is on disk as soon as
+  // it can be written. Scopes nest; made and ended on one thread.
+  class AskedChanges {
+   public:
+    AskedChanges();
+    ~AskedChanges();
+    AskedChanges(const AskedChanges&) = delete;
+    AskedChanges& operator=(const AskedChanges&) = delete;
+  };
+
   explicit QBSettingsManager(Configuration configuration);
   // Waits for every queued write.
   ~QBSettingsManager();
@@ -95,6 +107,9 @@ class QBSettingsManager {
   bool storePesistentDictionary(const plist::Dictionary* dictionary, const std::filesystem::path& path);
   // Blocks until every write queued so far is on disk.
   void waitForPendingWrites();
+  // Runs `then` on the writing queue once every write of an asked change made so far is
+  // carried out (landed or failed); returns at once.
+  void afterAskedWrites(std::function<void()> then);
 
   // A copy of the stored settings of the product id as they are (no creation, merge or
   // unfolding); nullopt when there are none.

@@ -1,7 +1,8 @@
 // The settings store's writes: a change returns before its file is serialised or written,
 // the file ends with the last change, a file's writes land in order and at most once a
-// spacing, a failed write keeps the file, loses nothing and is tried again until it
-// lands, and the per-key lines of a change are made only while their level is written.
+// spacing (a change a person asked for at once), a failed write keeps the file, loses
+// nothing and is tried again until it lands, and the per-key lines of a change are made
+// only while their level is written.
 
 #include <atomic>
 #include <chrono>
@@ -279,6 +280,43 @@ TEST_F(SettingsWritesTest, AChangeWhileTheFileIsWrittenWaitsForTheSpacing) {
   store().deferredWritingQueue().sync([] {});
   EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 2);
   EXPECT_EQ(counterOnDisk(0x4082), 2);
+}
+
+// A change a person asked for (made in an AskedChanges scope) is written at once, even in
+// the spacing after another write of its file, and takes the agent's own change waiting
+// there along; the agent's next change waits for the spacing from it.
+TEST_F(SettingsWritesTest, AnAskedChangeIsWrittenAtOnceWithinTheSpacing) {
+  runloop::ManualRunLoop timers;
+  const auto writesBefore = mouseFileWrittenAndQuiet(timers);
+  const auto askFor = [this](std::int64_t value) {
+    std::promise<void> landed;
+    {
+      QBSettingsManager::AskedChanges asked;
+      store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(value));
+    }
+    store().afterAskedWrites([&landed] { landed.set_value(); });
+    landed.get_future().wait();
+  };
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(1));
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, *Value::dict({{"other", 2}}).asDict());
+  store().deferredWritingQueue().sync([] {});
+  ASSERT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 1);
+
+  askFor(3);
+  EXPECT_EQ(counterOnDisk(0x4082), 3) << "the asked change waited for the spacing";
+  const auto onDisk = QBSettingsManager::loadPesistentDictionary(fileOf(0x4082));
+  EXPECT_EQ(onDisk ? onDisk->getInteger("other", -1) : -1, 2) << "the waiting change was not taken along";
+  EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 2);
+  EXPECT_EQ(timers.activeTimers(), 0u) << "the spacing's write is still to come";
+
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(4));
+  store().deferredWritingQueue().sync([] {});
+  EXPECT_EQ(counterOnDisk(0x4082), 3) << "the agent's change after an asked one did not wait for the spacing";
+  askFor(5);
+  EXPECT_EQ(counterOnDisk(0x4082), 5);
+  timers.advance(DeferredSettingsWrites::kWriteSpacing);
+  store().deferredWritingQueue().sync([] {});
+  EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 3);
 }
 
 // The disk is full: a change's write fails and keeps the file; it is tried again on the

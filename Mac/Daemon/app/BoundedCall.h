@@ -35,6 +35,8 @@ class BoundedCall {
   void reply() { call_->reply(); }
   void replyWith(const std::function<void(sdbus::Message&)>& write) { call_->replyWith(write); }
   void fail(const std::string& errorName, const std::string& text) { call_->fail(errorName, text); }
+  // A one-way method's handler answers later (ipc::IncomingCall::answerLater).
+  void answerLater() { call_->answerLater(); }
 
  private:
   // The bound of the next argument; a std::logic_error when the table's row does not

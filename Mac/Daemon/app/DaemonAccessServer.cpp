@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/BoundedCall.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
@@ -85,15 +86,18 @@ plist::Dictionary readArgument<plist::Dictionary>(BoundedCall& c) { return c.dic
 template <>
 plist::Array readArgument<plist::Array>(BoundedCall& c) { return c.dictionaries(); }
 
-// When a method without result answers its caller: after its work, or, oneway, before it.
-enum class Answer { AfterWork, BeforeWork };
+// When a method without result answers its caller: after its work; oneway, before it; or,
+// for a change of settings, once the work is done and the settings it changed are on disk
+// (landed or failed), so that what the caller was told it set outlives a crash right after.
+enum class Answer { AfterWork, BeforeWork, OnceStored };
 
 // The handler of a method whose bus arguments are the member's parameters in their order
 // and whose reply is its result: reads every argument (a refused one ends the call before
 // any work), calls the member and replies.
 template <class Object, class Result, class... Parameters>
-Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answer = Answer::AfterWork) {
-  return [d, method, answer](const BoundedCallRef& c) {
+Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answer = Answer::AfterWork,
+                 AnswersOnceStored* onceStored = nullptr) {
+  return [d, method, answer, onceStored](const BoundedCallRef& c) {
     // Braced: the arguments are read left to right.
     std::tuple<std::decay_t<Parameters>...> arguments{readArgument<std::decay_t<Parameters>>(*c)...};
     auto work = [&] { return std::apply([&](auto&... a) { return (d->*method)(a...); }, arguments); };
@@ -101,6 +105,7 @@ Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answ
       if (answer == Answer::BeforeWork) c->reply();
       work();
       if (answer == Answer::AfterWork) c->reply();
+      if (answer == Answer::OnceStored) onceStored->answer(c);
     } else {
       static_cast<void>(answer);  // a result is its own answer, sent after the work
       replyResult(c, work());
@@ -119,10 +124,16 @@ template <class Object, class... Parameters>
 Handler dispatchOneway(Object* d, void (Object::*method)(Parameters...)) {
   return dispatch(d, method, Answer::BeforeWork);
 }
+// A oneway method that changes settings: the caller is answered once they are on disk.
+template <class Object, class... Parameters>
+Handler dispatchChange(Object* d, void (Object::*method)(Parameters...), AnswersOnceStored* onceStored) {
+  return dispatch(d, method, Answer::OnceStored, onceStored);
+}
 
 }  // namespace
 
-std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAccessBounds* bounds) {
+std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAccessBounds* bounds,
+                                              AnswersOnceStored* onceStored) {
   const std::string A = kDaemonAccessInterface;
   const std::string N = kDaemonAccessNewSoftwareInterface;
   QBDaemonAPI* d = api;
@@ -163,7 +174,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "getDeviceInfoByPid", "u", "ba{sv}", false, dispatch(d, &QBDaemonAPI::getDeviceInfoByPid)},
       // Settings and profiles
       {A, "setDeviceSettingsUnitIdSettings", "uua{sv}", "", true,
-       dispatchOneway(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettings)},
+       dispatchChange(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettings, onceStored)},
       {A, "getDeviceSettingsUnitId", "uu", "a{sv}", false, dispatch(d, &QBDaemonAPI::getDeviceSettingsUnitId)},
       {A, "getDefaultDeviceSettings", "u", "a{sv}", false, dispatch(d, &QBDaemonAPI::getDefaultDeviceSettings)},
       {A, "getDaemonVersion", "", "s", false, dispatch(d, &QBDaemonAPI::getDaemonVersion)},
@@ -197,18 +208,19 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "getDeviceSettingsUnitIdForAppPathForSettingsGroup", "uuss", "a{sv}", false,
        dispatch(d, &QBDaemonAPI::getDeviceSettingsUnitIdForAppPathForSettingsGroup)},
       {A, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup", "uua{sv}ss", "", true,
-       [d](auto& c) {
+       [d, onceStored](auto& c) {
          auto pid = c->u32();
          auto unit = c->u32();
          auto settings = c->dictionary();
          auto path = c->string();
          auto group = c->string();
-         c->reply();
          d->setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(pid, unit, settings, path, group,
                                                                                     0);
+         onceStored->answer(c);
        }},
       {A, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext", "uua{sv}ssi", "", true,
-       dispatchOneway(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext)},
+       dispatchChange(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext,
+                      onceStored)},
       // Device state
       {A, "getCurrentHostIndexForPidUnitId", "uu", "i", false,
        [d](auto& c) {
@@ -338,6 +350,8 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
     if (!argumentBounds) throw std::logic_error("the bounds table lacks " + row.name);
     methods.push_back({row.interface, row.name, row.inSignature, row.outSignature, row.oneway,
                        [bounds, argumentBounds, handler = row.handler](const IncomingCallRef& call) {
+                         // What a caller changes is written as soon as it can be.
+                         QBSettingsManager::AskedChanges asked;
                          handler(std::make_shared<BoundedCall>(call, *bounds, *argumentBounds));
                        }});
   }
@@ -345,12 +359,12 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
 }
 
 DaemonAccessServer::DaemonAccessServer(QBDaemonAPI& api, sdbus::IConnection& connection, uid_t acceptedUid,
-                                       std::unique_ptr<ipc::SenderCheck> senderCheck,
-                                       std::function<void()> afterSend)
+                                       std::unique_ptr<ipc::SenderCheck> senderCheck, std::function<void()> afterSend)
     : bounds_([&api](std::uint32_t productId) { return api.knowsProductId(productId); }),
       server_(connection, kDaemonObjectPath, acceptedUid, std::move(senderCheck), std::move(afterSend),
-              [](int level, const std::string& line) { APP_LOG(level, "[DaemonAccessServer] %s", line.c_str()); }) {
-  for (auto& method : table(&api, &bounds_)) server_.add(std::move(method));
+              [](int level, const std::string& line) { APP_LOG(level, "[DaemonAccessServer] %s", line.c_str()); }),
+      onceStored_(api) {
+  for (auto& method : table(&api, &bounds_, &onceStored_)) server_.add(std::move(method));
 }
 
 DaemonAccessServer::~DaemonAccessServer() = default;
@@ -364,7 +378,7 @@ void DaemonAccessServer::install() {
 std::vector<DaemonAccessServer::MethodInfo> DaemonAccessServer::methods() {
   // The table's shape does not depend on the object: build it over no object, never call it.
   std::vector<MethodInfo> out;
-  for (auto& m : table(nullptr, nullptr))
+  for (auto& m : table(nullptr, nullptr, nullptr))
     out.push_back({m.interface, m.name, m.inSignature, m.outSignature, m.oneway});
   return out;
 }

@@ -5,7 +5,9 @@
 // getDeviceSettingsUnitId). Results that may be absent carry a leading boolean (false:
 // absent, the value that follows is empty); device records travel as aa{sv} snapshots;
 // property-list values as a{sv} or v. Only calls of this user are served, and only with
-// arguments within the bounds of DaemonAccessBounds' table.
+// arguments within the bounds of DaemonAccessBounds' table. What a call changes in the
+// settings is written at once (QBSettingsManager::AskedChanges); the one-way methods that
+// set settings are answered once those writes are carried out (AnswersOnceStored).
 
 #include <sys/types.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/app/AnswersOnceStored.h"
 #include "Mac/Daemon/app/DaemonAccessBounds.h"
 #include "Platform/ipc/MethodServer.h"
 
@@ -39,9 +42,12 @@ class DaemonAccessServer {
   std::uint64_t refusedCalls() const { return server_.refusedCalls(); }
 
  private:
-  static std::vector<ipc::MethodServer::Method> table(QBDaemonAPI* api, const DaemonAccessBounds* bounds);
+  static std::vector<ipc::MethodServer::Method> table(QBDaemonAPI* api, const DaemonAccessBounds* bounds,
+                                                      AnswersOnceStored* onceStored);
   DaemonAccessBounds bounds_;
   ipc::MethodServer server_;
+  // Ends before the server: the calls it holds are answered while the server is there.
+  AnswersOnceStored onceStored_;
   bool installed_ = false;
 };
 

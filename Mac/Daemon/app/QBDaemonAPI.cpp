@@ -771,6 +771,11 @@ void QBDaemonAPI::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32
   reconfigureAfterChange(pid, 2);
 }
 
+void QBDaemonAPI::afterStoredChanges(std::function<void()> then) {
+  context_.settings.afterAskedWrites(
+      [loop = &context_.loop, then = std::move(then)]() mutable { loop->perform(std::move(then)); });
+}
+
 void QBDaemonAPI::reconfigureAfterChange(std::uint32_t pid, std::int32_t context) {
   for (auto& device : context_.devices.devices())
     if (pid == kGlobal || device->modelId() == pid) completeDravikDeviceConfigurationContext(*device, context);

@@ -103,6 +103,9 @@ class QBDaemonAPI {
   void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
                                        const plist::Dictionary& settings);
   plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // Runs `then` on the main loop once the changes callers asked for so far are on disk
+  // (QBSettingsManager::AskedChanges), their writes landed or failed.
+  void afterStoredChanges(std::function<void()> then);
   plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
   plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,

@@ -1,6 +1,7 @@
 // CorvMgrDaemon as a process on a private session bus, with python3-dbusmock's logind on a
 // private system bus: single instance, the launch's announcements, session, sleep and power
-// events, and SIGTERM running the termination sequence with the settings written.
+// events, SIGTERM running the termination sequence with the settings written, and a change
+// answered over the bus kept by an agent killed right after.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -500,6 +501,35 @@ TEST_F(AgentProcessTest, SigtermRunsTheTerminationInOrderAndWritesTheSettings) {
       QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->getBool("lowBatteryOsd", true), false);
+}
+
+// A change set over the bus right after another write of its file (the agent's start wrote
+// it, and the change just before): the agent killed 0, 50 or 200 ms after the call was
+// answered keeps it, and the change before it.
+TEST_F(AgentProcessTest, AChangeAnsweredOverTheBusOutlivesAKillRightAfter) {
+  const auto settingsFile = home / ".config/corvane/com.corvane.manager.setting.ffff.plist";
+  int round = 0;
+  for (const auto delay : {0ms, 50ms, 200ms}) {
+    SCOPED_TRACE(delay.count());
+    ++round;
+    NotificationLog notes(session->address());
+    AgentProcess agent(home, session->address(), system->address(), "agent.log");
+    ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+    ipc::DaemonAccessClient client(session->address());
+    auto global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+    global.set("lowBatteryOsd", round % 2 == 0);
+    client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+    global.set("mouseDoubleClickSpeed", 40 + round);
+    client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+    if (delay > 0ms) std::this_thread::sleep_for(delay);
+    agent.signal(SIGKILL);
+    EXPECT_EQ(agent.wait(), 128 + SIGKILL);
+
+    const auto stored = QBSettingsManager::loadPesistentDictionary(settingsFile);
+    ASSERT_TRUE(stored) << agent.log();
+    EXPECT_EQ(stored->getInteger("mouseDoubleClickSpeed", -1), 40 + round) << agent.log();
+    EXPECT_EQ(stored->getBool("lowBatteryOsd", round % 2 != 0), round % 2 == 0) << agent.log();
+  }
 }
 
 // SIGTERM while 200 callers' calls are still waiting for the check of their user: the

@@ -920,34 +920,49 @@ class FlappingLinkScenario : public DeviceManagerScenario {
 };
 
 // The mouse's link goes down and up again, each time told by its receiver and each time
-// set up again, while no time passes on the writes' clock: its settings, which every
-// connection and disconnection rewrites, reach the file once, and once more when a spacing
-// of that clock has passed, not once a change.
-TEST_F(FlappingLinkScenario, AFlappingLinksSettingsWritesCoalesce) {
-  constexpr int kFlaps = 30;
+// set up again: its settings, which every connection and disconnection rewrites, reach the
+// file at most once a spacing of the writes' clock, not once a change. While no time
+// passes, once, and once more when a spacing has passed; while the link flaps for 30 s of
+// that clock, at most once a second.
+TEST_F(FlappingLinkScenario, AFlappingLinksSettingsAreWrittenAtMostOnceASpacing) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    int flaps;
+    runloop::Duration between;  // on the writes' clock
+    int mostWrites;             // while the link flaps
+  } cases[] = {
+      {"no time passing", 30, milliseconds(0), 1},
+      {"30 s", 60, milliseconds(500), 31},
+  };
   auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
   ASSERT_NO_FATAL_FAILURE(mouseSetUpBehind(receiver));
   const auto object = manager->deviceObjects().front();
   const auto file = settingsStore()._build_full_file_path(object->modelId());
-  mainLoop.advance(DeferredSettingsWrites::kWriteSpacing);
-  settingsStore().waitForPendingWrites();
-  const int before = writes->of(file);
   const auto setUps = [] { return RecordingImplementation::linesStartingWith("0x4082 setup").size(); };
-  for (int i = 0; i < kFlaps; ++i) {
-    SCOPED_TRACE(i);
-    const auto setUpsBefore = setUps();
-    ASSERT_TRUE(linkDownAndUp(*receiver, [&] { return setUps() > setUpsBefore; }));
+  for (const auto& flapping : cases) {
+    SCOPED_TRACE(flapping.name);
+    mainLoop.advance(DeferredSettingsWrites::kWriteSpacing);
+    settingsStore().waitForPendingWrites();
+    const int before = writes->of(file);
+    for (int i = 0; i < flapping.flaps; ++i) {
+      SCOPED_TRACE(i);
+      const auto setUpsBefore = setUps();
+      ASSERT_TRUE(linkDownAndUp(*receiver, [&] { return setUps() > setUpsBefore; }));
+      mainLoop.advance(flapping.between);
+    }
+    settingsStore().deferredWritingQueue().sync([] {});
+    EXPECT_LE(writes->of(file) - before, flapping.mostWrites);
+    mainLoop.advance(DeferredSettingsWrites::kWriteSpacing);
+    settingsStore().deferredWritingQueue().sync([] {});
+    EXPECT_LE(writes->of(file) - before, flapping.mostWrites + 1)
+        << "the flapping link's settings were written once a change";
+    EXPECT_EQ(mainLoop.activeTimers(), 0u);
+    const auto onDisk = QBSettingsManager::loadPesistentDictionary(file);
+    const auto cached = settingsStore().accessSettingsByDevicePid(object->modelId());
+    ASSERT_TRUE(onDisk && cached);
+    EXPECT_TRUE(plist::Value(*onDisk).isEqual(plist::Value(*cached))) << "the file does not hold the latest settings";
   }
-  settingsStore().deferredWritingQueue().sync([] {});
-  EXPECT_LE(writes->of(file) - before, 1);
-  mainLoop.advance(DeferredSettingsWrites::kWriteSpacing);
-  settingsStore().deferredWritingQueue().sync([] {});
-  EXPECT_LE(writes->of(file) - before, 2) << "the flapping link's settings were written once a change";
-  EXPECT_EQ(mainLoop.activeTimers(), 0u);
-  const auto onDisk = QBSettingsManager::loadPesistentDictionary(file);
-  const auto cached = settingsStore().accessSettingsByDevicePid(object->modelId());
-  ASSERT_TRUE(onDisk && cached);
-  EXPECT_TRUE(plist::Value(*onDisk).isEqual(plist::Value(*cached))) << "the file does not hold the latest settings";
 }
 
 }  // namespace
