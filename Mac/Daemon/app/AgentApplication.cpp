@@ -70,10 +70,7 @@ int runAgent(AgentWindowApplication& windows) {
 int runAgentApplication(int argc, char** argv) {
   // The termination signals are blocked before Qt starts threads of its own (the X
   // connection's reader), which would otherwise take them and end the agent unasked.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
+  const sigset_t signals = AgentCore::terminationSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   AgentWindowApplication windows(argc, argv);
   // The named arguments Qt left: "--log_directory=<folder>" names the folder the

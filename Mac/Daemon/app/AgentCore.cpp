@@ -53,16 +53,8 @@ std::uint32_t retryDelayPercentOfEnvironment() {
   return retryDelayPercent;
 }
 
-sigset_t terminationSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  return signals;
-}
-
 int terminationSignalFd() {
-  const sigset_t signals = terminationSignals();
+  const sigset_t signals = AgentCore::terminationSignals();
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
@@ -94,6 +86,13 @@ corvane::IoC::Context& withLogFolder(corvane::IoC::Context& container) {
 }
 
 }  // namespace
+
+sigset_t AgentCore::terminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+  return signals;
+}
 
 AgentCore::LogsOfDefaults::LogsOfDefaults(defaults::UserDefaults& userDefaults) {
   xlog_program::readLogKeysFrom(userDefaults);

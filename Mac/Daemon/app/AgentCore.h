@@ -10,6 +10,7 @@
 // logs; never a room made over it.
 
 #include <sdbus-c++/sdbus-c++.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,10 @@ class AgentCore {
   ~AgentCore();
   AgentCore(const AgentCore&) = delete;
   AgentCore& operator=(const AgentCore&) = delete;
+
+  // The signals that end the agent through its termination steps: SIGTERM, SIGINT, and
+  // SIGHUP (the terminal of an agent run by hand closed).
+  static sigset_t terminationSignals();
 
   // What ends the agent (its termination steps): asked for by a lost bus, a termination
   // signal or the application; set once the steps can be taken, nothing before.

@@ -1,5 +1,5 @@
-// CorvMgrDaemon: the per-user agent. Runs in the foreground until SIGTERM, SIGINT or a stop
-// request; logs to standard error.
+// CorvMgrDaemon: the per-user agent. Runs in the foreground until SIGTERM, SIGINT, SIGHUP or a
+// stop request; logs to standard error.
 
 #include "Mac/Daemon/app/AgentApplication.h"
 

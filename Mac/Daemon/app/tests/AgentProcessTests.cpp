@@ -1,7 +1,7 @@
 // CorvMgrDaemon as a process on a private session bus, with python3-dbusmock's logind on a
 // private system bus: single instance, the launch's announcements, session, sleep and power
-// events, SIGTERM running the termination sequence with the settings written, and a change
-// answered over the bus kept by an agent killed right after.
+// events, SIGTERM and SIGHUP running the termination sequence with the settings written, and
+// a change answered over the bus kept by an agent killed right after.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -464,43 +464,50 @@ TEST_F(AgentProcessTest, EndsWhenTheSessionBusGoesAwayWhileItStarts) {
   }
 }
 
-TEST_F(AgentProcessTest, SigtermRunsTheTerminationInOrderAndWritesTheSettings) {
-  NotificationLog notes(session->address());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log");
-  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+// SIGTERM, and SIGHUP (the terminal of an agent run by hand closed), run the termination
+// steps in order and end the agent the normal way with its settings written.
+TEST_F(AgentProcessTest, TerminationSignalsRunTheTerminationInOrderAndWriteTheSettings) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // Each round sets the value the round before did not leave.
+    const bool lowBatteryOsd = signal != SIGTERM;
+    NotificationLog notes(session->address());
+    AgentProcess agent(home, session->address(), system->address(), "agent.log");
+    ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
 
-  ipc::DaemonAccessClient client(session->address());
-  auto global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
-  global.set("lowBatteryOsd", false);
-  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
-  ASSERT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
+    ipc::DaemonAccessClient client(session->address());
+    auto global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+    global.set("lowBatteryOsd", lowBatteryOsd);
+    client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+    ASSERT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", !lowBatteryOsd), lowBatteryOsd);
 
-  agent.signal(SIGTERM);
-  ASSERT_EQ(agent.wait(), 0) << agent.log();
-  ASSERT_TRUE(notes.waitFor(kNotificationBrivelUninstall)) << agent.log();
+    agent.signal(signal);
+    ASSERT_EQ(agent.wait(), 0) << agent.log();
+    ASSERT_TRUE(notes.waitFor(kNotificationBrivelUninstall)) << agent.log();
 
-  // After the launch: the stop notice (type 5), "stopped", and last "Brivel_Uninstall".
-  std::vector<std::string> order;
-  for (const auto& n : notes.seen()) {
-    if (n.name == kNotificationDeviceNotification && n.userInfo.getInteger("notificationType") != 5) continue;
-    order.push_back(n.name);
+    // After the launch: the stop notice (type 5), "stopped", and last "Brivel_Uninstall".
+    std::vector<std::string> order;
+    for (const auto& n : notes.seen()) {
+      if (n.name == kNotificationDeviceNotification && n.userInfo.getInteger("notificationType") != 5) continue;
+      order.push_back(n.name);
+    }
+    EXPECT_THAT(order, ::testing::ElementsAre(kNotificationDaemonLaunched, kDarwinNotificationUpAndRunning,
+                                              kNotificationDeviceNotification, kNotificationDaemonStopped,
+                                              kNotificationBrivelUninstall));
+
+    const std::string log = agent.log();
+    const auto unmute = log.find("terminate: unmute microphone");
+    const auto library = log.find("before cdevio.reset()");
+    const auto end = log.find("applicationWillTerminate] end");
+    ASSERT_NE(unmute, std::string::npos) << log;
+    EXPECT_LT(unmute, library);
+    EXPECT_LT(library, end);
+
+    auto stored =
+        QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->getBool("lowBatteryOsd", !lowBatteryOsd), lowBatteryOsd);
   }
-  EXPECT_THAT(order, ::testing::ElementsAre(kNotificationDaemonLaunched, kDarwinNotificationUpAndRunning,
-                                            kNotificationDeviceNotification, kNotificationDaemonStopped,
-                                            kNotificationBrivelUninstall));
-
-  const std::string log = agent.log();
-  const auto unmute = log.find("terminate: unmute microphone");
-  const auto library = log.find("before cdevio.reset()");
-  const auto end = log.find("applicationWillTerminate] end");
-  ASSERT_NE(unmute, std::string::npos) << log;
-  EXPECT_LT(unmute, library);
-  EXPECT_LT(library, end);
-
-  auto stored =
-      QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist");
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->getBool("lowBatteryOsd", true), false);
 }
 
 // A change set over the bus right after another write of its file (the agent's start wrote
