@@ -67,7 +67,8 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   std::vector<std::string> keys{kDaemonKeyPivex, kDaemonKeyPivexAutoDisengageValue, kDaemonKeyPivexWheelMode,
                                 kDaemonKeyControlIDPreferences};
   // Stored only once the switch task ran.
-  if (deviceSettings.contains(kDaemonKeyPivexButtonWheelMode)) keys.push_back(kDaemonKeyPivexButtonWheelMode);
+  if (deviceSettings.contains(wheel_mode_switch::kButtonWheelModeKey))
+    keys.push_back(wheel_mode_switch::kButtonWheelModeKey);
   if (!needSetupDeviceForKeysInDictionary(keys, deviceSettings)) {
     corv::trace(kTag, 3, "-- no 2110 settings have changed. No need to apply settings to the device");
     return;
@@ -82,14 +83,15 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   const bool remapped = specialKeys->isButtonRemapped(kWheelModeShiftControl);
   const bool remappedTo = specialKeys->isThereAButtonRemappedTo(kWheelModeShiftControl);
   // A control with the switch task shifts by hand too: through the mode it stores.
-  const bool switchTask = specialKeys->isThereAButtonWithTask(kWheelModeSwitchTask);
+  const bool switchTask = specialKeys->isThereAButtonWithTask(wheel_mode_switch::kTask);
   const bool manualShift = remappedTo || (!diverted && !remapped) || switchTask;
 
   const bool enabled = deviceSettings.getBool(kDaemonKeyPivex);
   const int threshold = static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexAutoDisengageValue));
   const int wheelMode = static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexWheelMode));
-  const int buttonWheelMode = switchTask ? static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexButtonWheelMode))
-                                         : static_cast<int>(kModeUnchanged);
+  const int buttonWheelMode = switchTask
+                                  ? static_cast<int>(deviceSettings.getInteger(wheel_mode_switch::kButtonWheelModeKey))
+                                  : static_cast<int>(kModeUnchanged);
   corv::trace(kTag, 3, "Pivex Enabled: %d / Manual Shift Assigned: %d / Ratchet remapped: %d", enabled ? 1 : 0,
               manualShift ? 1 : 0, remapped ? 1 : 0);
 
@@ -97,7 +99,7 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
                                      {"pivexEnabled", enabled},
                                      {"pivexThreshold", threshold},
                                      {"pivexWheelMode", wheelMode},
-                                     {"pivexButtonWheelMode", buttonWheelMode}};
+                                     {wheel_mode_switch::kButtonWheelModeKey, buttonWheelMode}};
   if (cachedPivexParameters_ == parameters) {
     corv::trace(kTag, 3, "-- no 2110 Pivex parameters have changed. No need to apply Pivex settings to the device");
     return;

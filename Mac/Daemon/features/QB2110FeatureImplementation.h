@@ -2,32 +2,33 @@
 // Pivex (feature 0x2110) for one mouse: writes the wheel's ratchet control mode and its
 // auto-disengage threshold, chosen from the user's Pivex settings and from whether the
 // wheel-mode shift button (control 0xC4) keeps its own job. Where a control carries the
-// wheel-mode switch task, the mode that task chose is what is written: this feature has no
-// write of its own for the task, the configuration applied after it carries the mode. Two
-// caches keep an unchanged choice from being written again; a write that fails or cannot
-// be made clears both, so the next setup writes.
+// wheel-mode switch task, the mode that task stored (the one the wheel took from the
+// task's own write) is what is written. Two caches keep an unchanged choice from being
+// written again; a write that fails or cannot be made clears both, so the next setup
+// writes. The task's presses for this wheel wait for each other here.
 
 #include <cstdint>
 #include <optional>
 
 #include "CrossPlatform/vurov/Source/Feature2110Pivex.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
+#include "Mac/Daemon/features/pivex/WheelModeSwitch.h"
+#include "Mac/Daemon/features/pivex/WheelModeToggles.h"
 
 class QB2110FeatureImplementation
     : public QBFeatureImplementationFrame<QB2110FeatureImplementation, vurov::IFeature2110Pivex,
-                                          QBCachedFeatureImplementation> {
+                                          QBCachedFeatureImplementation>,
+      public WheelModeSwitch {
  public:
   static constexpr int kFeatureID = 0x2110;
   static constexpr const char* kClassName = "QB2110FeatureImplementation";
   static constexpr const char* kDaemonKeyPivex = "pivex";
   static constexpr const char* kDaemonKeyPivexAutoDisengageValue = "pivexAutoDisengage";
   static constexpr const char* kDaemonKeyPivexWheelMode = "pivexWheelMode";
-  static constexpr const char* kDaemonKeyPivexButtonWheelMode = "pivexButtonWheelMode";
   static constexpr const char* kDaemonKeyCurrentSettingsGroup = "currentSettingsGroup";
   static constexpr const char* kDaemonKeySettingsGroupFn = "Fn";
   static constexpr const char* kConnectedWhenFnWasPressed = "isConnectedWhenFnWasPressed";
   static constexpr std::uint32_t kWheelModeShiftControl = 0xC4;
-  static constexpr std::int32_t kWheelModeSwitchTask = 157;
   static constexpr int kSpecialKeysFeatureID = 0x1B04;
 
   // Ratchet control modes.
@@ -54,10 +55,12 @@ class QB2110FeatureImplementation
   void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
                                  int context) override;
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override;
+  WheelModeToggles& wheelModeToggles() override { return toggles_; }
 
  private:
   void resetBothCaches();
 
   // The last parameter set written to the device.
   std::optional<plist::Dictionary> cachedPivexParameters_;
+  WheelModeToggles toggles_;
 };

@@ -11,6 +11,8 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
+#include "Mac/Daemon/features/pivex/WheelModeSwitch.h"
+#include "Mac/Daemon/features/pivex/WheelModeToggles.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/MprisPlayers.h"
 
@@ -129,18 +131,27 @@ void DravikGestureDevice::readWheelMode(WheelModeRead done) {
   deliverWheelMode(pivex->GetRatchetControlModeAsync(), "GetRatchetControlMode", std::move(done));
 }
 
-bool DravikGestureDevice::hasTunableTorqueWheel() const {
-  return device_.getFeatureImplementationForFeatureID(0x2111) != nullptr;
-}
-
-void DravikGestureDevice::writeWheelModeDirectly(int mode, WheelModeWritten done) {
-  const auto pivex = pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
+void DravikGestureDevice::writeWheelMode(int mode, WheelModeWritten done) {
+  std::shared_ptr<vurov::IFeature211XPivexBase> pivex =
+      pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
+  if (!pivex) pivex = pivexFeature<vurov::IFeature2110Pivex>(device_, 0x2110);
   if (!pivex) {
     done(false);
     return;
   }
+  // Zero threshold and torque: the wheel keeps its own.
   deliverWheelMode(pivex->SetRatchetControlModeAsync(static_cast<std::uint32_t>(mode), 0, 0), "SetRatchetControlMode",
                    [done = std::move(done)](std::optional<int> answered) { done(answered.has_value()); });
+}
+
+void DravikGestureDevice::queueWheelModeToggle(WheelModeToggle toggle) {
+  for (const int featureId : {0x2110, 0x2111}) {
+    if (auto* wheel = dynamic_cast<WheelModeSwitch*>(device_.getFeatureImplementationForFeatureID(featureId))) {
+      wheel->wheelModeToggles().run(std::move(toggle));
+      return;
+    }
+  }
+  toggle([] {});
 }
 
 QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }

@@ -57,11 +57,13 @@ class DravikGestureDevice final : public GestureDevice {
   void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
   bool hasPointerResolution() const override;
   // Through the device library's Pivex features, with the device's other requests: read
-  // from 0x2110 where the device has it, else from 0x2111; written to 0x2111 only. The
-  // answers come through the main-thread executor, while the device object exists.
+  // from 0x2110 where the device has it, else from 0x2111; written to 0x2111 where the
+  // device has it, else to 0x2110. The answers come through the main-thread executor,
+  // while the device object exists. The toggles queue at the Pivex implementation the
+  // read goes through.
   void readWheelMode(WheelModeRead done) override;
-  bool hasTunableTorqueWheel() const override;
-  void writeWheelModeDirectly(int mode, WheelModeWritten done) override;
+  void writeWheelMode(int mode, WheelModeWritten done) override;
+  void queueWheelModeToggle(WheelModeToggle toggle) override;
   QBPluginHost& pluginHost() override;
   ActionInjector* injector() override;
   const LinuxChords* chords() override;

@@ -81,12 +81,17 @@ class GestureDevice {
   // nullopt where it cannot be read; never once the device object is gone.
   using WheelModeRead = std::function<void(std::optional<int> mode)>;
   virtual void readWheelMode(WheelModeRead done) { done(std::nullopt); }
-  // The device has a wheel with tunable torque, which takes a mode written straight to it.
-  virtual bool hasTunableTorqueWheel() const { return false; }
-  // Writes the mode straight to that wheel the same way: `done` runs on the main loop with
-  // true once the device confirmed it, false where it failed or there is no such wheel.
+  // Writes the mode to the wheel the same way (to the one with tunable torque where the
+  // device has both kinds, the device's threshold and torque kept): `done` runs on the main
+  // loop with true once the device confirmed it, false where it failed or there is no wheel.
   using WheelModeWritten = std::function<void(bool confirmed)>;
-  virtual void writeWheelModeDirectly(int /*mode*/, WheelModeWritten done) { done(false); }
+  virtual void writeWheelMode(int /*mode*/, WheelModeWritten done) { done(false); }
+  // Runs a toggle of the wheel's mode once the toggles asked for before it on this device
+  // have ended (each calls its end once); at once on a device without a Pivex wheel.
+  using WheelModeToggle = std::function<void(std::function<void()> ended)>;
+  virtual void queueWheelModeToggle(WheelModeToggle toggle) {
+    toggle([] {});
+  }
   // The plug-in host the device object was handed.
   virtual QBPluginHost& pluginHost() = 0;
 

@@ -6,6 +6,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/pivex/WheelModeSwitch.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
@@ -75,10 +76,27 @@ namespace {
 
 constexpr const char* kPivexTag = "QBPivexModeAction";
 
-// The mode chosen by the toggle, for the configuration applied again 1 ms later.
-void storeWheelMode(GestureDevice& device, int mode) {
-  device.updateCurrentDeviceSettings(plist::Dictionary{{"pivexButtonWheelMode", mode}});
-  device.completeConfiguration(3);
+// One press: the wheel's mode read, the other one written, and stored once the wheel took
+// it. `ended` runs when the press is done with the device, whatever it answered.
+void toggleOnce(const std::shared_ptr<GestureDevice>& device, const std::function<void()>& ended) {
+  device->readWheelMode([device, ended](std::optional<int> current) {
+    if (current != 1 && current != 2) {
+      if (current)
+        gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel is in mode %d: nothing to switch.", *current);
+      else
+        gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: the stored mode stays.");
+      ended();
+      return;
+    }
+    const int next = *current == 1 ? 2 : 1;
+    device->writeWheelMode(next, [device, next, ended](bool confirmed) {
+      if (confirmed)
+        device->updateCurrentDeviceSettings(plist::Dictionary{{wheel_mode_switch::kButtonWheelModeKey, next}});
+      else
+        gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel did not take mode %d: the stored mode stays.", next);
+      ended();
+    });
+  });
 }
 
 }  // namespace
@@ -89,23 +107,7 @@ void toggleWheelMode(const std::shared_ptr<GestureDevice>& device, const Assignm
                      "-[QBPivexModeAction executeActionWithData:withDevice:withControlID:]");
     return;
   }
-  device->readWheelMode([device](std::optional<int> current) {
-    // A mode that cannot be read is taken as none (0), which the toggle keeps.
-    if (!current) gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: taken as 0.");
-    const int mode = current.value_or(0);
-    const int next = mode == 1 ? 2 : mode == 2 ? 1 : 0;
-    if (!device->hasTunableTorqueWheel()) {
-      storeWheelMode(*device, next);
-      return;
-    }
-    device->writeWheelModeDirectly(next, [device, next](bool confirmed) {
-      if (!confirmed) {
-        gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel did not take mode %d: the stored mode stays.", next);
-        return;
-      }
-      storeWheelMode(*device, next);
-    });
-  });
+  device->queueWheelModeToggle([device](std::function<void()> ended) { toggleOnce(device, ended); });
 }
 
 // ---- 601 ----
@@ -208,7 +210,7 @@ void QBPrecisionModeAction::executeActionWithData(const AssignmentData& data, QB
 const ActionClassRows& pointerSpeedActionClasses() {
   static const ActionClassRows rows = {
       {actionClass<QBMouseSensitivityAction>(), 601},
-      {actionClass<QBPivexModeAction>(), 157},
+      {actionClass<QBPivexModeAction>(), wheel_mode_switch::kTask},
       {actionClass<QBPrecisionModeAction>(), 196},
   };
   return rows;

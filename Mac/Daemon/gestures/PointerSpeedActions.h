@@ -2,8 +2,9 @@
 // Tasks that change a setting of the device: the pointer speed between the profile's
 // tracking speed and a custom speed (601; on devices that can, a held press adjusts the
 // speed with the overlay instead), the wheel between ratchet and free spin (157), and the
-// precision pointer mode (196). Each writes the active profile's settings and lets the
-// agent apply the configuration again; the pointer ones tell the settings window.
+// precision pointer mode (196). Each writes the active profile's settings; the pointer ones
+// let the agent apply the configuration again and tell the settings window, the wheel's
+// writes its mode itself.
 
 #include <memory>
 
@@ -14,10 +15,12 @@ class GestureDevice;
 
 // The switch shared by 601 and 196 (precision: 196's form). False when there is no data.
 bool switchPointerSpeed(GestureDevice& device, const AssignmentData& data, std::int32_t controlId, bool precision);
-// 157 on a device: reads the wheel's mode and writes the other one to a wheel with tunable
-// torque, on the device's request path without waiting, and stores the mode once the
-// device confirmed it (a wheel without tunable torque takes it from the configuration
-// applied again after the store). A read or write that fails changes nothing.
+// 157 on a device: reads the wheel's mode and writes the other one to the wheel, on the
+// device's request path without waiting, and stores the mode once the device confirmed it;
+// the configuration is not applied again for it, so nothing of the device waits for the
+// wheel. A press waits for the device's toggles before it, so that it acts on their result.
+// A read or write that fails, or a mode that is neither free spin nor ratchet, changes
+// nothing.
 void toggleWheelMode(const std::shared_ptr<GestureDevice>& device, const AssignmentData& data);
 
 class QBMouseSensitivityAction : public QBActionBase {

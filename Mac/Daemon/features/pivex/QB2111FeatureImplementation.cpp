@@ -52,7 +52,7 @@ std::optional<plist::Dictionary> QB2111FeatureImplementation::defaultFeatureSett
                            {kDaemonKeyPivexWheelMode, 1},
                            {kDaemonKeyTunableTorque, tunable},
                            {kDaemonKeyCurrentTunableTorque, torque},
-                           {kDaemonKeyPivexButtonWheelMode, static_cast<std::int64_t>(mode)}};
+                           {wheel_mode_switch::kButtonWheelModeKey, static_cast<std::int64_t>(mode)}};
 }
 
 std::optional<QB2111FeatureImplementation::Ratchet> QB2111FeatureImplementation::commandFor(
@@ -90,10 +90,10 @@ void QB2111FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     return;
   properties.set(kConnectedWhenFnWasPressed, true);
 
-  if (!needSetupDeviceForKeysInDictionary({kDaemonKeyPivex, kDaemonKeyPivexAutoDisengageValue, kDaemonKeyPivexWheelMode,
-                                           kDaemonKeyControlIDPreferences, kDaemonKeyTunableTorque,
-                                           kDaemonKeyCurrentTunableTorque, kDaemonKeyPivexButtonWheelMode},
-                                          deviceSettings)) {
+  if (!needSetupDeviceForKeysInDictionary(
+          {kDaemonKeyPivex, kDaemonKeyPivexAutoDisengageValue, kDaemonKeyPivexWheelMode, kDaemonKeyControlIDPreferences,
+           kDaemonKeyTunableTorque, kDaemonKeyCurrentTunableTorque, wheel_mode_switch::kButtonWheelModeKey},
+          deviceSettings)) {
     corv::trace(kTag, 3, "-- no 2111 settings have changed. No need to apply settings to the device");
     return;
   }
@@ -106,7 +106,7 @@ void QB2111FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   bool withTask = false, diverted = false, remapped = false, remappedTo = false;
   {
     ScopeTimer timer("-- getting button diverted/remapped info");
-    withTask = specialKeys->isThereAButtonWithTask(kWheelModeSwitchTask);
+    withTask = specialKeys->isThereAButtonWithTask(wheel_mode_switch::kTask);
     diverted = specialKeys->isButtonDiverted(kWheelModeShiftControl);
     remapped = specialKeys->isButtonRemapped(kWheelModeShiftControl);
     remappedTo = specialKeys->isThereAButtonRemappedTo(kWheelModeShiftControl);
@@ -116,7 +116,7 @@ void QB2111FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   const bool enabled = deviceSettings.getBool(kDaemonKeyPivex);
   const auto threshold = static_cast<std::uint8_t>(deviceSettings.getInteger(kDaemonKeyPivexAutoDisengageValue) & 0xFF);
   const auto wheelMode = static_cast<int>(deviceSettings.getInteger(kDaemonKeyPivexWheelMode));
-  const auto buttonWheelMode = deviceSettings.getInteger(kDaemonKeyPivexButtonWheelMode);
+  const auto buttonWheelMode = deviceSettings.getInteger(wheel_mode_switch::kButtonWheelModeKey);
   const bool tunable = deviceSettings.getBool(kDaemonKeyTunableTorque);
   const auto torque =
       static_cast<std::uint8_t>(tunable ? deviceSettings.getInteger(kDaemonKeyCurrentTunableTorque) & 0xFF : 0);
@@ -140,7 +140,7 @@ void QB2111FeatureImplementation::setupDevicePidDictContext(const plist::Diction
       {"pivexWheelMode", wheelMode},
       {"tunableTorqueSupported", tunable},
       {"currentTunableTorque", static_cast<std::int64_t>(deviceSettings.getInteger(kDaemonKeyCurrentTunableTorque))},
-      {"pivexButtonWheelMode", manualShift ? static_cast<std::int64_t>(current.mode) : buttonWheelMode},
+      {wheel_mode_switch::kButtonWheelModeKey, manualShift ? static_cast<std::int64_t>(current.mode) : buttonWheelMode},
       {"WheelMode", buttonWheelMode}};
   if (cachedPivexParameters_ == parameters) {
     corv::trace(kTag, 3, "-- no 2111 Pivex parameters have changed. No need to apply Pivex settings to the device");

@@ -10,17 +10,19 @@
 
 #include "CrossPlatform/vurov/Source/Feature2111PivexWithTunableTorque.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
+#include "Mac/Daemon/features/pivex/WheelModeSwitch.h"
+#include "Mac/Daemon/features/pivex/WheelModeToggles.h"
 
 class QB2111FeatureImplementation
     : public QBFeatureImplementationFrame<QB2111FeatureImplementation, vurov::IFeature2111PivexWithTunableTorque,
-                                          QBCachedFeatureImplementation> {
+                                          QBCachedFeatureImplementation>,
+      public WheelModeSwitch {
  public:
   static constexpr int kFeatureID = 0x2111;
   static constexpr const char* kClassName = "QB2111FeatureImplementation";
   static constexpr const char* kDaemonKeyPivex = "pivex";
   static constexpr const char* kDaemonKeyPivexAutoDisengageValue = "pivexAutoDisengage";
   static constexpr const char* kDaemonKeyPivexWheelMode = "pivexWheelMode";
-  static constexpr const char* kDaemonKeyPivexButtonWheelMode = "pivexButtonWheelMode";
   static constexpr const char* kDaemonKeyTunableTorque = "tunableTorque";
   static constexpr const char* kDaemonKeyCurrentTunableTorque = "currentTunableTorque";
   static constexpr const char* kDaemonKeyControlIDPreferences = "controlIDPreferences";
@@ -28,7 +30,6 @@ class QB2111FeatureImplementation
   static constexpr const char* kDaemonKeySettingsGroupFn = "Fn";
   static constexpr const char* kConnectedWhenFnWasPressed = "isConnectedWhenFnWasPressed";
   static constexpr std::uint32_t kWheelModeShiftControl = 0xC4;
-  static constexpr std::int32_t kWheelModeSwitchTask = 157;
   static constexpr int kSpecialKeysFeatureID = 0x1B04;
   enum Mode : std::uint32_t { kFreeSpin = 1, kRatchet = 2 };
   static constexpr std::uint8_t kAlwaysRatchet = 255;
@@ -51,8 +52,10 @@ class QB2111FeatureImplementation
   void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
                                  int context) override;
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override;
+  WheelModeToggles& wheelModeToggles() override { return toggles_; }
 
  private:
   // The derived parameters last looked at.
   std::optional<plist::Dictionary> cachedPivexParameters_;
+  WheelModeToggles toggles_;
 };

@@ -53,31 +53,28 @@ TEST_F(PointerSpeedActions, NothingStoredSwitchesFromAndBackToTheNormalSpeed) {
   EXPECT_EQ(output().back(), "notify 6 trackingSpeed=50 DPISwitchToggle=0");
 }
 
-// The toggle stores the mode it chose only once the wheel took it; a wheel without tunable
-// torque takes it from the configuration applied again. A mode that cannot be read is taken
-// as none (0); a write the wheel refuses leaves the stored mode as it was (-1: none stored).
+// The toggle writes the other mode to the wheel and stores it once the wheel took it,
+// without applying the configuration again; a mode that cannot be read or is neither free
+// spin nor ratchet, and a write the wheel refuses, leave the stored mode as it was (-1:
+// none stored).
 TEST_F(PointerSpeedActions, WheelModeToggle) {
   struct Row {
     std::optional<int> current;
-    bool tunableTorque, refuses;
+    bool refuses;
     Lines expected;
     int stored;
   };
   const Row rows[] = {
-      {2, false, false, {"update current settings", "apply configuration 3"}, 1},
-      {1, false, false, {"update current settings", "apply configuration 3"}, 2},
-      {1, true, false, {"write wheel mode 2", "update current settings", "apply configuration 3"}, 2},
-      {5, true, false, {"write wheel mode 0", "update current settings", "apply configuration 3"}, 0},
-      {1, true, true, {"write wheel mode 2"}, -1},
-      {std::nullopt, false, false, {"update current settings", "apply configuration 3"}, 0},
-      {std::nullopt, true, false, {"write wheel mode 0", "update current settings", "apply configuration 3"}, 0},
-      {std::nullopt, true, true, {"write wheel mode 0"}, -1},
+      {2, false, {"write wheel mode 1", "update current settings"}, 1},
+      {1, false, {"write wheel mode 2", "update current settings"}, 2},
+      {1, true, {"write wheel mode 2"}, -1},
+      {5, false, {}, -1},
+      {std::nullopt, false, {}, -1},
   };
   const std::shared_ptr<GestureDevice> toggled(&device, [](GestureDevice*) {});
   for (const Row& row : rows) {
     device.settings = plist::Dictionary{};
     device.wheelMode = row.current;
-    device.tunableTorque = row.tunableTorque;
     device.wheelRefusesWrites = row.refuses;
     toggleWheelMode(toggled, plist::Dictionary{});
     EXPECT_EQ(output(), row.expected);

@@ -105,9 +105,7 @@ class RecordingDevice : public GestureDevice {
   bool hasPointerResolution() const override { return pointerResolution; }
   // The wheel answers at once: `wheelMode` read, a write taken unless `wheelRefusesWrites`.
   void readWheelMode(WheelModeRead done) override { done(wheelMode); }
-  bool hasTunableTorqueWheel() const override { return tunableTorque; }
-  void writeWheelModeDirectly(int mode, WheelModeWritten done) override {
-    if (!tunableTorque) return done(false);
+  void writeWheelMode(int mode, WheelModeWritten done) override {
     journal_.add("write wheel mode " + std::to_string(mode));
     done(!wheelRefusesWrites);
   }
@@ -162,7 +160,6 @@ class RecordingDevice : public GestureDevice {
   bool pointerResolution = true;
   int type = 3;
   std::optional<int> wheelMode;
-  bool tunableTorque = false;
   bool wheelRefusesWrites = false;
   // The plug-in host a test hands the device; none: one without plug-ins.
   QBPluginHost* plugins = nullptr;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -39,13 +40,15 @@ constexpr std::uint16_t kPid = 0xB025;
 constexpr std::uint32_t kModelId = 0x6B025;
 constexpr std::uint32_t kUnitId = 0x0C0FFEE7;
 
-// Holds back, passes late or drops the mouse's answers to the Pivex features' requests;
-// the rest pass as the mouse gives them. Runs on the simulator's loop, read by the test.
+// Holds back, passes late, refuses with Busy or drops the mouse's answers to the Pivex
+// features' requests; the rest pass as the mouse gives them. Runs on the simulator's loop,
+// read by the test.
 class PivexAnswers {
  public:
-  enum class Mode { Pass, Hold, Drop };
+  enum class Mode { Pass, Hold, Busy, Drop };
 
-  explicit PivexAnswers(std::vector<std::uint8_t> featureIndexes) : indexes_(std::move(featureIndexes)) {}
+  PivexAnswers(const sim::VextorDevice& mouse, std::vector<std::uint8_t> featureIndexes)
+      : mouse_(mouse), indexes_(std::move(featureIndexes)) {}
 
   sim::SimulatedDevice::AnswerShaper shaper() {
     return [this](std::span<const uint8_t> request, std::optional<sim::Bytes> answer, runloop::Duration delay) {
@@ -59,6 +62,11 @@ class PivexAnswers {
       }
       if (mode_ == Mode::Hold) held_.push_back({sim::Bytes(request.begin(), request.end()), *answer});
       if (mode_ == Mode::Pass) sent.push_back({delay + lateness_, *answer});
+      if (mode_ == Mode::Busy) {
+        // The simulated features carried the request out before it came here.
+        if (undo_) undo_();
+        sent.push_back({delay, mouse_.makeError(request, sim::vextor::Error::Busy)});
+      }
       return sent;
     };
   }
@@ -66,6 +74,12 @@ class PivexAnswers {
     std::lock_guard lock(mutex_);
     mode_ = mode;
     lateness_ = lateness;
+  }
+  // Busy from now on, each refused request undone with `undo`.
+  void refuse(std::function<void()> undo) {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::Busy;
+    undo_ = std::move(undo);
   }
   std::size_t held() {
     std::lock_guard lock(mutex_);
@@ -80,10 +94,12 @@ class PivexAnswers {
   }
 
  private:
+  const sim::VextorDevice& mouse_;
   const std::vector<std::uint8_t> indexes_;
   std::mutex mutex_;
   Mode mode_ = Mode::Pass;
   runloop::Duration lateness_{};
+  std::function<void()> undo_;
   std::vector<Held> held_;
 };
 
@@ -100,10 +116,10 @@ struct Mouse {
 };
 void PrintTo(const Mouse& mouse, std::ostream* out) { *out << mouse.name; }
 
-class WheelModeTogglePress : public InjectingDeviceRig, public ::testing::WithParamInterface<Mouse> {
+class WheelModeToggleRig : public InjectingDeviceRig {
  protected:
   TestObjectExtras objectExtras() const override { return withPerDeviceClasses(withGestureHandlers(tasks.wiring())); }
-  WheelModeTogglePress() : InjectingDeviceRig("wheel-mode-toggle-press") {}
+  WheelModeToggleRig() : InjectingDeviceRig("wheel-mode-toggle-press") {}
 
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -128,7 +144,7 @@ class WheelModeTogglePress : public InjectingDeviceRig, public ::testing::WithPa
     std::vector<std::uint8_t> indexes;
     if (mouse.pivex) indexes.push_back(model->addFeature(sim::pivexFeature(wheel)));
     if (mouse.withTorque) indexes.push_back(model->addFeature(sim::pivexTunableTorqueFeature(wheel)));
-    answers = std::make_unique<PivexAnswers>(indexes);
+    answers = std::make_unique<PivexAnswers>(*model, indexes);
     const auto assignment = [](std::int32_t task) { return plist::Dictionary{{"currentAssignment", task}}; };
     store(kModelId, kUnitId,
           plist::Dictionary{
@@ -169,6 +185,14 @@ class WheelModeTogglePress : public InjectingDeviceRig, public ::testing::WithPa
     const auto lines = sink->describe();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
+  // The next of the toggle's requests the mouse holds back, once it came; empty when none
+  // comes.
+  std::optional<PivexAnswers::Held> nextHeld() {
+    if (!runMainUntil([&] { return answers->held() > 0; })) return std::nullopt;
+    auto held = answers->takeHeld();
+    EXPECT_EQ(held.size(), 1u) << "the toggle asked more than one thing at a time";
+    return held.front();
+  }
   // What the toggle logged so far.
   std::vector<std::string> toggleSaid() {
     std::lock_guard lock(logMutex);
@@ -188,6 +212,8 @@ class WheelModeTogglePress : public InjectingDeviceRig, public ::testing::WithPa
   std::mutex logMutex;
   std::vector<std::string> toggleLog;
 };
+
+class WheelModeTogglePress : public WheelModeToggleRig, public ::testing::WithParamInterface<Mouse> {};
 
 TEST_P(WheelModeTogglePress, TheNextPressGoesFirstAndTheModeIsStoredOnceTheMouseTookIt) {
   const Mouse& mouse = GetParam();
@@ -237,6 +263,93 @@ INSTANTIATE_TEST_SUITE_P(Mice, WheelModeTogglePress,
                                            Mouse{"PivexWithTorque", false, true, Answers::Prompt, 1, 1},
                                            Mouse{"Late", false, true, Answers::Late, 1, 1},
                                            Mouse{"Silent", false, true, Answers::None, 2, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A mouse whose wheel takes the toggle's write, or refuses it with Busy (each of the
+// library's tries).
+struct Writing {
+  const char* name;
+  bool pivex, withTorque, refused;
+};
+void PrintTo(const Writing& writing, std::ostream* out) { *out << writing.name; }
+
+class WheelModeToggleWrite : public WheelModeToggleRig, public ::testing::WithParamInterface<Writing> {};
+
+// While the wheel has not answered the toggle's write, the next press of the mouse is
+// handled; the mode is stored only once the wheel took it, and nothing is written for the
+// toggle after it.
+TEST_P(WheelModeToggleWrite, TheNextPressGoesFirstAndARefusedModeIsNotStored) {
+  const Writing writing = GetParam();
+  ASSERT_NO_FATAL_FAILURE(connect(Mouse{writing.name, writing.pivex, writing.withTorque, Answers::Prompt, 1, 1}));
+  const auto device = library();
+  ASSERT_TRUE(device);
+  device->set_command_timeout(static_cast<std::uint32_t>(corv::testing::patience().count()) * 2);
+  device->set_retries(1, 0, 0);
+  const int before = stored();
+  answers->set(PivexAnswers::Mode::Hold);
+
+  click(kBack);
+  const auto read = nextHeld();
+  ASSERT_TRUE(read) << "the toggle did not read the wheel";
+  simulated.back()->send(read->answer);
+  const auto write = nextHeld();
+  ASSERT_TRUE(write) << "the toggle did not write the wheel";
+  click(kForward);
+  ASSERT_TRUE(runMainUntil([&] { return sinkHas("kbd KEY_FORWARD 1"); }))
+      << "forward was not handled while the toggle's write was outstanding";
+  EXPECT_EQ(stored(), before);
+
+  if (writing.refused) {
+    // The wheel in ratchet whatever it was asked: the held write and its tries undone.
+    const auto ratchet = [wheel = wheel] { wheel->change([](sim::PivexState& state) { state.wheelMode = 2; }); };
+    ratchet();
+    answers->refuse(ratchet);
+    simulated.back()->send(model->makeError(write->request, sim::vextor::Error::Busy));
+    ASSERT_TRUE(runMainUntil([&] { return toggleSaid("did not take mode 1"); })) << "the write was not refused";
+  } else {
+    answers->set(PivexAnswers::Mode::Pass);
+    simulated.back()->send(write->answer);
+    ASSERT_TRUE(runMainUntil([&] { return stored() == 1; })) << "stored " << stored();
+  }
+  mainLoop.advance(2ms);
+  runMainUntil([] { return false; }, 50ms);
+  EXPECT_EQ(answers->held(), 0u) << "the toggle wrote again";
+  EXPECT_EQ(wheel->get().wheelMode, writing.refused ? 2 : 1);
+  EXPECT_EQ(stored(), writing.refused ? before : 1) << "the stored mode is not the wheel's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mice, WheelModeToggleWrite,
+                         ::testing::Values(Writing{"PivexAlone", true, false, false},
+                                           Writing{"PivexAloneRefusing", true, false, true},
+                                           Writing{"PivexWithTorque", false, true, false},
+                                           Writing{"PivexWithTorqueRefusing", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WheelModeToggleTwice : public WheelModeToggleRig, public ::testing::WithParamInterface<Writing> {};
+
+// Two presses while the wheel is slow to answer are two toggles: the second reads the mode
+// the first left.
+TEST_P(WheelModeToggleTwice, EachPressActsOnTheModeThePressBeforeLeft) {
+  const Writing writing = GetParam();
+  ASSERT_NO_FATAL_FAILURE(connect(Mouse{writing.name, writing.pivex, writing.withTorque, Answers::Late, 2, 2}));
+  answers->set(PivexAnswers::Mode::Hold);
+  click(kBack);
+  click(kBack);
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    for (const char* request : {"read", "write"}) {
+      const auto held = nextHeld();
+      ASSERT_TRUE(held) << "no " << request;
+      simulated.back()->send(held->answer);
+    }
+    ASSERT_TRUE(runMainUntil([&] { return stored() == mode; })) << "stored " << stored();
+    EXPECT_EQ(wheel->get().wheelMode, mode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mice, WheelModeToggleTwice,
+                         ::testing::Values(Writing{"PivexAlone", true, false, false},
+                                           Writing{"PivexWithTorque", false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The wheel-mode toggle against a simulated mouse: the gesture device reads the wheel's
 // ratchet mode through the device library's Pivex feature (0x2110 first, else the one with
-// tunable torque, 0x2111) and writes a mode only to the latter, each answer coming through
-// the main loop; the toggle pressed with its default data turns ratchet into free spin on
-// the device and stores the mode it chose.
+// tunable torque, 0x2111) and writes a mode to the latter where the mouse has it, else to
+// 0x2110, each answer coming through the main loop; the toggle pressed with its default data
+// turns ratchet into free spin on the device and stores the mode the device took.
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ class WheelModeToggleScenario : public agent_testing::FeatureScenarioRig {
   }
   bool writeMode(int mode) {
     auto written = std::make_shared<std::optional<bool>>();
-    gestures->writeWheelModeDirectly(mode, [written](bool confirmed) { *written = confirmed; });
+    gestures->writeWheelMode(mode, [written](bool confirmed) { *written = confirmed; });
     EXPECT_TRUE(runMainUntil([&] { return written->has_value(); })) << "no answer to the write";
     return written->value_or(false);
   }
@@ -73,7 +73,7 @@ void PrintTo(const PivexFeatures& features, std::ostream* out) { *out << feature
 
 class WheelModeAccess : public WheelModeToggleScenario, public ::testing::WithParamInterface<PivexFeatures> {};
 
-TEST_P(WheelModeAccess, TheModeIsReadFromEitherFeatureAndWrittenToTheOneWithTorque) {
+TEST_P(WheelModeAccess, TheModeIsReadFromEitherFeatureAndWrittenToTheOneWithTorqueFirst) {
   ASSERT_NO_FATAL_FAILURE(connectMouse(GetParam().pivex, GetParam().withTorque));
   for (const std::uint8_t mode : {2, 1}) {
     setWheelMode(mode);
@@ -84,11 +84,10 @@ TEST_P(WheelModeAccess, TheModeIsReadFromEitherFeatureAndWrittenToTheOneWithTorq
     EXPECT_EQ(readMode(), 1) << "0x2110 answers first";
     setWheelMode(1);
   }
-  const bool written = GetParam().withTorque;
-  EXPECT_EQ(gestures->hasTunableTorqueWheel(), written);
-  EXPECT_EQ(writeMode(2), written);
-  EXPECT_EQ(wheelMode(), written ? 2 : 1);
-  EXPECT_EQ(wheel->get().wheelMode, 1) << "nothing is written to 0x2110";
+  EXPECT_TRUE(writeMode(2));
+  const bool torqueWritten = GetParam().withTorque;
+  EXPECT_EQ(torqueWheel->get().wheelMode, torqueWritten ? 2 : 1);
+  EXPECT_EQ(wheel->get().wheelMode, torqueWritten ? 1 : 2) << "0x2110 is written only without 0x2111";
 }
 
 INSTANTIATE_TEST_SUITE_P(Mice, WheelModeAccess,
@@ -100,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Mice, WheelModeAccess,
 TEST_F(WheelModeToggleScenario, AMouseWithoutPivexHasNoModeToReadOrWrite) {
   ASSERT_NO_FATAL_FAILURE(connectMouse(false, false));
   EXPECT_EQ(readMode(), std::nullopt);
-  EXPECT_FALSE(gestures->hasTunableTorqueWheel());
   EXPECT_FALSE(writeMode(1));
 }
 
