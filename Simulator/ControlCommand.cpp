@@ -1,6 +1,7 @@
 #include "Simulator/ControlCommand.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -54,6 +55,10 @@ constexpr Verb kVerbs[] = {
     {"thumbwheel", Action::kThumbwheel, Argument::kTurn},
     {"led", Action::kLed, Argument::kCount},
     {"remap", Action::kRemap, Argument::kControl},
+    {"pivex", Action::kPivex, Argument::kCount},
+    {"pivexlate", Action::kPivexLate, Argument::kCount},
+    {"pivexheld", Action::kPivexHeld, Argument::kNone},
+    {"wheelmode", Action::kWheelMode, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -127,10 +132,12 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   words >> verb >> slot;
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
-    return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, "
-                           "busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, "
-                           "refuseactivity, activityleft, wheel, dial, thumbwheel, led or remap)");
+    return fail(error,
+                "unknown command \"" + verb +
+                    "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, "
+                    "busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, "
+                    "refuseactivity, activityleft, wheel, dial, thumbwheel, led, remap, pivex, pivexlate, pivexheld or "
+                    "wheelmode)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -150,6 +157,8 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   command.slot = static_cast<unsigned>(slotValue);
   if (known->argument == Argument::kControl) command.control = static_cast<uint16_t>(argumentValue);
   if (known->argument == Argument::kCount) command.count = static_cast<uint16_t>(argumentValue);
+  if (command.action == Action::kPivex && command.count > 3)
+    return fail(error, "bad way \"" + argument + "\" (0 to 3)");
   return command;
 }
 
@@ -239,6 +248,18 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kRefuseActivity:
       receiver.refuseActivityReads(command.count);
       return {};
+    case Action::kPivex: {
+      using Way = PivexAnswers::Way;
+      static constexpr Way kWays[] = {Way::kPrompt, Way::kHeld, Way::kBusy, Way::kSilent};
+      if (model.pivexAnswers && command.count < std::size(kWays)) model.pivexAnswers->answer(kWays[command.count]);
+      return {};
+    }
+    case Action::kPivexLate:
+      if (model.pivexAnswers)
+        model.pivexAnswers->answer(PivexAnswers::Way::kLate, std::chrono::milliseconds(command.count));
+      return {};
+    case Action::kPivexHeld:
+    case Action::kWheelMode:
     case Action::kActivityLeft:
     case Action::kReporting:
     case Action::kWrites:
@@ -298,6 +319,18 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
                     unsigned{leds.leds[command.count].state});
     else
       std::snprintf(line, sizeof line, "led %X %X none", command.slot, command.count);
+    return line;
+  }
+  if (command.action == Action::kPivexHeld) {
+    std::snprintf(line, sizeof line, "pivexheld %X %zu", command.slot,
+                  model.pivexAnswers ? model.pivexAnswers->held() : std::size_t{0});
+    return line;
+  }
+  if (command.action == Action::kWheelMode) {
+    if (model.pivex)
+      std::snprintf(line, sizeof line, "wheelmode %X %u", command.slot, unsigned{model.pivex->get().wheelMode});
+    else
+      std::snprintf(line, sizeof line, "wheelmode %X none", command.slot);
     return line;
   }
   if (command.action == Action::kCurrentHost) {

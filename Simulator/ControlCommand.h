@@ -65,6 +65,16 @@
 //   led SLOT N           answers "led SLOT N SSSS" on standard output, SSSS the state of the
 //                        device's LED N (0x1300) as the host last set it (0001 off, 0002
 //                        on), or "led SLOT N none" for a device without that LED
+//   pivex SLOT N         the mouse's Pivex wheel (corv-sim-receiver --pivex) answers from now
+//                        on at once (N = 0), holds its answers back until the next pivex or
+//                        pivexlate command (1), refuses with Busy (2) or answers nothing (3);
+//                        each of these commands first answers the requests held until then;
+//                        a request is carried out when it is answered
+//   pivexlate SLOT N     the Pivex wheel answers N milliseconds (hex) late from now on
+//   pivexheld SLOT       answers "pivexheld SLOT N" on standard output, N (decimal) the
+//                        number of requests the Pivex wheel holds back now
+//   wheelmode SLOT       answers "wheelmode SLOT M" on standard output, M the Pivex wheel's
+//                        mode (1 free spin, 2 ratchet), or "wheelmode SLOT none" without one
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -106,13 +116,18 @@ struct ControlCommand {
     kDial,
     kThumbwheel,
     kLed,
-    kRemap
+    kRemap,
+    kPivex,
+    kPivexLate,
+    kPivexHeld,
+    kWheelMode
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
   int16_t dx = 0, dy = 0;  // a move's counts; a wheel's, dial's or thumbwheel's turn in dy
-  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter, led's LED
+  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter, led's LED,
+                           // pivex's way, pivexlate's milliseconds
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -128,7 +143,8 @@ std::vector<Bytes> controlCommandReports(const ControlCommand& command, const Pa
 std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
                                       const PairedDeviceModel& model);
 
-// The answer line of a query (reporting, writes, remap, busyleft, currenthost, led), without the line end; nullopt
+// The answer line of a query (reporting, writes, remap, busyleft, currenthost, led, pivexheld, wheelmode), without
+// the line end; nullopt
 // for the other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 // The answer line of a query about the receiver itself (activityleft); nullopt for the

@@ -135,4 +135,14 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   return model;
 }
 
+void givePivexWheel(PairedDeviceModel& model, unsigned slot, bool pivex, bool withTorque) {
+  VextorDevice& device = *model.paired.device;
+  model.pivex = std::make_shared<Guarded<PivexState>>();
+  std::vector<uint8_t> indexes;
+  if (pivex) indexes.push_back(device.addFeature(pivexFeature(model.pivex)));
+  if (withTorque) indexes.push_back(device.addFeature(pivexTunableTorqueFeature(model.pivex)));
+  model.pivexAnswers = std::make_shared<PivexAnswers>(model.paired.device, slot, std::move(indexes));
+  model.pivexAnswers->install();
+}
+
 }  // namespace sim

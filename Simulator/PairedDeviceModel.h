@@ -14,7 +14,8 @@
 //
 // A supported model (Simulator/SupportedModels.h) pairs with that model's features in place
 // of these, the wireless status after them, and, for a keyboard, Fn inversion per host
-// (0x40A3) whose Fn-lock key can be pressed.
+// (0x40A3) whose Fn-lock key can be pressed. A mouse can be given a Pivex wheel (0x2110,
+// 0x2111 or both over one ratchet record) whose answers a test tells (PivexAnswers.h).
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,8 @@
 
 #include "Simulator/FnInversionFeatures.h"
 #include "Simulator/HostSharedDevice.h"
+#include "Simulator/PivexAnswers.h"
+#include "Simulator/PivexFeatures.h"
 #include "Simulator/SimulatedReceiver.h"
 #include "Simulator/DivertedControlsFeature.h"
 #include "Simulator/SupportedModels.h"
@@ -72,7 +75,15 @@ struct PairedDeviceModel {
   std::shared_ptr<Guarded<DialState>> dial;
   // The LED control of a supported model that has it.
   std::shared_ptr<Guarded<Leds>> leds;
+  // The Pivex wheel given with givePivexWheel, and how its features answer.
+  std::shared_ptr<Guarded<PivexState>> pivex;
+  std::shared_ptr<PivexAnswers> pivexAnswers;
 };
+
+// Gives the device in the slot a Pivex wheel, in ratchet: 0x2110 and/or 0x2111 over one
+// ratchet record, answering as its PivexAnswers are told (at once until then). Before the
+// device is served.
+void givePivexWheel(PairedDeviceModel& model, unsigned slot, bool pivex, bool withTorque);
 
 // The unit id a device of this product in this slot reports.
 uint32_t pairedDeviceUnitId(unsigned slot, uint16_t productId);

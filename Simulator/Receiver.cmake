@@ -3,7 +3,7 @@
 find_package(nlohmann_json REQUIRED)
 corv_library(corv_simulator_receiver STATIC
   SOURCES SimulatedReceiver.cpp SimulatedReceiverLink.cpp SimulatedReceiverFolder.cpp
-    PairedDeviceModel.cpp ControlCommand.cpp UhidDevice.cpp UhidReceiver.cpp HostSharedDevice.cpp
+    PairedDeviceModel.cpp ControlCommand.cpp UhidDevice.cpp UhidReceiver.cpp HostSharedDevice.cpp PivexAnswers.cpp
   PUBLIC_LIBS corv_simulator
   LIBS nlohmann_json::nlohmann_json)
 

@@ -5,6 +5,7 @@
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
 //                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
 //                     [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]... [--cable PID:MODEL[:NAME]]...
+//                     [--pivex SLOT:2110|2111|2110+2111]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
@@ -22,7 +23,9 @@
 // --variant gives the supported model in a slot the extended model id N (0 to 255: the
 // device's colour or edition), as its firmware information reports it. Each --cable serves
 // a supported model as a device on its own USB cable, product id PID, in the same folder
-// under "<name>-cable-<MODEL in hexadecimal>" (not with --uhid).
+// under "<name>-cable-<MODEL in hexadecimal>" (not with --uhid). Each --pivex gives a slot's
+// mouse a Pivex wheel, in ratchet, with 0x2110, 0x2111 or both, whose answers the pivex and
+// pivexlate commands tell.
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one, or that names a
 // control the slot's device does not have, is answered on standard error.
@@ -56,9 +59,10 @@ namespace {
 int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
-            << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n"
+            << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model "
+               "SLOT:MODEL[:NAME][:down]]...\n"
             << "                         [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]...\n"
-            << "                         [--cable PID:MODEL[:NAME]]...\n";
+            << "                         [--cable PID:MODEL[:NAME]]... [--pivex SLOT:2110|2111|2110+2111]...\n";
   return 2;
 }
 
@@ -134,6 +138,22 @@ bool parseVariant(const std::string& text, unsigned& slot, uint8_t& variant) {
   slot = static_cast<unsigned>(s);
   variant = static_cast<uint8_t>(v);
   return true;
+}
+
+// SLOT:FEATURES, the Pivex features of the slot's wheel.
+struct PivexArgument {
+  unsigned slot = 0;
+  bool pivex = false, withTorque = false;
+};
+
+bool parsePivex(const std::string& text, PivexArgument& out) {
+  const std::vector<std::string> parts = fieldsOf(text);
+  unsigned long slot = 0;
+  if (parts.size() != 2 || !parseNumber(parts[0], 14, slot)) return false;
+  out.slot = static_cast<unsigned>(slot);
+  out.pivex = parts[1] == "2110" || parts[1] == "2110+2111";
+  out.withTorque = parts[1] == "2111" || parts[1] == "2110+2111";
+  return out.pivex || out.withTorque;
 }
 
 // A supported model on its own cable.
@@ -243,6 +263,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> hostDirs;
   std::vector<std::pair<unsigned, uint8_t>> variants;
   std::vector<CordedArgument> corded;
+  std::vector<PivexArgument> pivexWheels;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -286,6 +307,10 @@ int main(int argc, char** argv) {
       if (!next(value) || !parseCable(value, c))
         return usage("--cable needs PID:MODEL[:NAME] with a product id and a supported model id");
       corded.push_back(std::move(c));
+    } else if (arg == "--pivex") {
+      PivexArgument p;
+      if (!next(value) || !parsePivex(value, p)) return usage("--pivex needs SLOT:2110, SLOT:2111 or SLOT:2110+2111");
+      pivexWheels.push_back(p);
     } else if (arg == "--host-dir") {
       if (!next(value) || value.empty()) return usage("--host-dir needs a folder");
       hostDirs.push_back(value);
@@ -301,6 +326,11 @@ int main(int argc, char** argv) {
     if (d.slot >= slots) return usage("--device slot outside the receiver's slots");
     receiver->pair(d.slot, d.model.paired);
     models[d.slot] = std::move(d.model);
+  }
+  for (const PivexArgument& p : pivexWheels) {
+    const auto found = models.find(p.slot);
+    if (found == models.end() || !found->second.paired.device) return usage("--pivex names a slot without a device");
+    sim::givePivexWheel(found->second, p.slot, p.pivex, p.withTorque);
   }
   for (const auto& [slot, variant] : variants) {
     const auto found = models.find(slot);
@@ -407,6 +437,11 @@ int main(int argc, char** argv) {
   ControlInput::LinkSource link = [&]() -> sim::SimulatedReceiverLink* {
     return kernelDevice ? &kernelDevice->link() : server->link();
   };
+  for (auto& [slot, model] : models)
+    if (model.pivexAnswers)
+      model.pivexAnswers->attach(loop, [link](sim::Bytes report) {
+        if (auto* l = link()) l->send(std::move(report));
+      });
   auto controls = std::make_unique<ControlInput>(loop, link, *receiver, models);
   std::cout << "ready " << (kernelDevice ? std::string("uhid") : server->socketPath()) << std::endl;
   loop.run();

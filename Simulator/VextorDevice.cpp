@@ -81,7 +81,7 @@ Bytes VextorDevice::makeError(std::span<const uint8_t> request, Error error) con
 std::optional<Bytes> VextorDevice::handle(std::span<const uint8_t> request) const {
   if (request.size() < kHeaderSize || reportSize(request[kReportId]) == 0) return std::nullopt;
   if (requestHook_) {
-    if (auto answer = requestHook_(request)) return answer;
+    if (auto answer = requestHook_(request)) return answer->empty() ? std::nullopt : answer;
   }
   if (request[kDeviceIndex] != kDeviceIndexOwnLink) return std::nullopt;
   uint8_t index = request[kFeatureIndex];

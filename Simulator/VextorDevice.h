@@ -40,10 +40,12 @@ class VextorDevice {
   // 2.0 request (unknown report id, too short, or not for this device index).
   std::optional<Bytes> handle(std::span<const uint8_t> request) const;
 
-  // Sees each request report first; an answer it gives stands. Set before the device is
-  // served (the protocol modes of Simulator/ProtocolModes.h use it).
+  // Sees each request report first; an answer it gives stands, an empty one being no
+  // answer at all (the device stays silent). Set before the device is served (the protocol
+  // modes of Simulator/ProtocolModes.h use it); a hook may call the one it replaces.
   using RequestHook = std::function<std::optional<Bytes>(std::span<const uint8_t> request)>;
   void setRequestHook(RequestHook hook) { requestHook_ = std::move(hook); }
+  const RequestHook& requestHook() const { return requestHook_; }
 
   // A response or notification report of the reply size.
   Bytes makeReport(uint8_t featureIndex, uint8_t functionSwid, std::span<const uint8_t> results) const;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "Platform/runloop/FakeClock.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/BatteryFeatures.h"
 #include "Simulator/ControlCommand.h"
 #include "Simulator/FirmwareInfoFeature.h"
@@ -172,6 +176,56 @@ TEST_F(PairedDeviceModelTest, ABusyDeviceAnswersBusyToAsManySpecialKeysRequestsA
   const auto answered = receiver.handle(request);
   ASSERT_EQ(answered.size(), 1u);
   EXPECT_EQ(answered[0][2], keys);
+}
+
+// A Pivex wheel answers as told: a held or late request is carried out and answered under
+// the slot's index only when its time comes, a refused or unanswered one is never carried
+// out; the rest of the device answers as before.
+TEST_F(PairedDeviceModelTest, APivexWheelCarriesOutOnlyTheRequestsItAnswers) {
+  runloop::FakeClock clock;
+  runloop::ManualRunLoop loop(clock);
+  givePivexWheel(mouse, 0, true, false);
+  std::vector<Bytes> sent;
+  mouse.pivexAnswers->attach(loop, [&](Bytes report) { sent.push_back(std::move(report)); });
+  const uint8_t pivex = indexOf(0, kFeaturePivex);
+  ASSERT_NE(pivex, 0);
+  // A write of free spin (function 1, mode 1).
+  Bytes write(20, 0);
+  write[0] = 0x11;
+  write[1] = 0x01;
+  write[2] = pivex;
+  write[3] = 0x1A;
+  write[4] = 1;
+  const auto play = [&](const char* line) { playControlCommand(*parseControlCommand(line), receiver, mouse); };
+  const auto mode = [&] { return controlAnswerLine(*parseControlCommand("wheelmode 0"), mouse); };
+  EXPECT_EQ(mode(), "wheelmode 0 2");
+
+  play("pivex 0 1");
+  EXPECT_TRUE(receiver.handle(write).empty());
+  EXPECT_EQ(controlAnswerLine(*parseControlCommand("pivexheld 0"), mouse), "pivexheld 0 1");
+  EXPECT_EQ(mode(), "wheelmode 0 2") << "carried out before it was answered";
+  EXPECT_NE(indexOf(0, kFeatureSpecialKeys), 0) << "the rest of the device does not answer";
+  play("pivex 0 2");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Bytes(sent[0].begin() + 1, sent[0].begin() + 5), (Bytes{0x01, pivex, 0x1A, 1}));
+  EXPECT_EQ(mode(), "wheelmode 0 1");
+
+  write[4] = 2;
+  const auto refused = receiver.handle(write);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(Bytes(refused[0].begin() + 1, refused[0].begin() + 6), (Bytes{0x01, 0xFF, pivex, 0x1A, 0x08}));
+  play("pivex 0 3");
+  EXPECT_TRUE(receiver.handle(write).empty());
+  EXPECT_EQ(mode(), "wheelmode 0 1") << "a refused or unanswered write was carried out";
+
+  play("pivexlate 0 1F4");
+  EXPECT_TRUE(receiver.handle(write).empty());
+  loop.advance(std::chrono::milliseconds(499));
+  EXPECT_EQ(sent.size(), 1u);
+  loop.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(sent.size(), 2u);
+  EXPECT_EQ(mode(), "wheelmode 0 2");
+  EXPECT_EQ(parseControlCommand("pivex 0 4"), std::nullopt);
 }
 
 TEST_F(PairedDeviceModelTest, ADeviceBusyWithEverythingAnswersBusyToAnyFeatureButItsRoot) {
