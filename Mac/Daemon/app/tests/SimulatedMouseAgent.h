@@ -61,10 +61,11 @@ inline plist::Dictionary backTypesEmoji(const std::string& emoji) {
                                                         {"emojidataname", "grinning face"}})}}}};
 }
 
-// Stores the mouse's settings in `home`: these controls' preferences.
-inline bool storeMouseControls(const std::filesystem::path& home, plist::Dictionary controls) {
+// Stores the mouse's settings in `home` (of the model `modelId`): these controls' preferences.
+inline bool storeMouseControls(const std::filesystem::path& home, plist::Dictionary controls,
+                               std::uint32_t modelId = kMouseModelId) {
   char file[64];
-  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", modelId);
   return plist::writePropertyListFile(home / file, plist::Dictionary{{"controlIDPreferences", std::move(controls)}})
       .ok();
 }
@@ -142,6 +143,10 @@ class ControlledReceiver {
   // How many Busy answers the mouse still has to give (after "busy 0 N"); -1 without an
   // answer.
   int busyLeft() { return numberAnswered("busyleft"); }
+  // The mode of the Pivex wheel of the mouse (with --pivex: 1 free spin, 2 ratchet), and how
+  // many of its requests it holds back (after "pivex 0 1"); -1 without an answer.
+  int wheelMode() { return numberAnswered("wheelmode"); }
+  int pivexHeld() { return numberAnswered("pivexheld"); }
   // The host slot the mouse is on (with --hosts); -1 without an answer.
   int currentHost() { return numberAnswered("currenthost"); }
   // How many reads of its activity counters the receiver still refuses (after
