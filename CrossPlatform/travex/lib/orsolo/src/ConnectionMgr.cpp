@@ -162,7 +162,7 @@ void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool ini
   }
   connections_.emplace(hostId, tunnel);
   members_.Note(tunnel->GetAddresses().first.GetAddressText());
-  hostAddresses_.Note(hostId, tunnel->GetAddresses().first.GetAddressText());
+  lastMet_.Note(hostId, tunnel->GetAddresses().first.GetAddressText());
   ORSOLO_LOG(kDebug, "Promoted pending connection, %s.\n", tunnel->GetConnectionString().c_str());
   StartTimerLocked();
   auto handlers = eventHandlers_;

@@ -37,7 +37,7 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HelloReplayMemory.h"
-#include "CrossPlatform/travex/lib/orsolo/src/HostAddresses.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LastMetAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
@@ -103,7 +103,7 @@ class ConnectionMgr {
   // Where the host's peers were met: where promoted tunnels came from.
   MemberAddresses& GetMemberAddresses() { return members_; }
   // Where each peer host was last met: where its last promoted tunnel came from.
-  HostAddresses& GetHostAddresses() { return hostAddresses_; }
+  LastMetAddresses& GetLastMetAddresses() { return lastMet_; }
   // The limit on lines about tunnels that strangers open, by their address.
   LogRateLimit& GetStrangerLog() { return strangerLog_; }
 
@@ -159,7 +159,7 @@ class ConnectionMgr {
   HandshakeBudget handshakeBudget_;
   HelloReplayMemory helloMemory_;
   MemberAddresses members_;
-  HostAddresses hostAddresses_;
+  LastMetAddresses lastMet_;
   size_t evicted_ = 0;
   size_t refused_ = 0;
   // Refused connections are reported once per address and minute.

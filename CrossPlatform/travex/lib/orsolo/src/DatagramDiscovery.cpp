@@ -222,7 +222,7 @@ void DatagramDiscovery::HandleNotNewerPing(const std::shared_ptr<Device>& device
   }
   ConnectionMgr& connections = context_.GetConnectionMgr();
   if (connections.CheckConnection(ping.hostId)) return;
-  std::optional<std::string> lastMet = connections.GetHostAddresses().Find(ping.hostId);
+  std::optional<std::string> lastMet = connections.GetLastMetAddresses().Find(ping.hostId);
   if (!lastMet) return;
   const net::SocketAddress remote =
       net::SocketAddress::FromText(*lastMet, ping.port != 0 ? ping.port : datagram.from.GetPort());

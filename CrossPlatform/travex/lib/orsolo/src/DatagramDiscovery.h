@@ -23,7 +23,7 @@
 // one sent again, once the guard has forgotten it or after a restart, changes nothing. Its
 // host's clock may have stepped back as well (a restart with the clock corrected, a
 // restored snapshot): when that host is the channel's peer, not connected, and this host
-// opens the tunnels to it, it is tried where it was last met (HostAddresses), never at the
+// opens the tunnels to it, it is tried where it was last met (LastMetAddresses), never at the
 // datagram's source, so that it is not shut out until its clock catches up while a
 // replayer gains nothing. The first such ping of each host is said at warning level, the
 // rest at debug level. A ping proves nothing about where it came from all the same: it

@@ -141,8 +141,8 @@ void HostContext::KeepStateIn(const std::filesystem::path& folder) {
   beaconSendingTimes_->KeepIn(folder / SendingTimes::kBeaconFileName);
   pingSendingTimes_->KeepIn(folder / SendingTimes::kPingFileName);
   connectionMgr_->GetHelloMemory().KeepIn(folder / HelloReplayMemory::kFileName);
-  connectionMgr_->GetMemberAddresses().KeepIn(folder / MemberAddresses::kFileName);
-  connectionMgr_->GetHostAddresses().KeepIn(folder / HostAddresses::kFileName);
+  connectionMgr_->GetMemberAddresses().KeepIn(folder / MemberAddressEntry::kFileName);
+  connectionMgr_->GetLastMetAddresses().KeepIn(folder / LastMetAddressEntry::kFileName);
 }
 
 void HostContext::Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {

@@ -402,7 +402,7 @@ TEST_F(DiscoveryTest, ANotNewerPingStartsNothingWithoutAPlaceWhereItsPeerWasMet)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto device = c.receiver.AddDevice(c.channel, c.peer, c.pingChannel);
-    if (c.met) c.receiver.Connections().GetHostAddresses().Note("host-c", "127.0.0.4");
+    if (c.met) c.receiver.Connections().GetLastMetAddresses().Note("host-c", "127.0.0.4");
     const int64_t now = c.receiver.clock->Now();
     auto ping = [&](int64_t sendingTime) {
       return Frame(device, PingPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), c.pingChannel}, "host-c",
@@ -725,7 +725,7 @@ TEST_F(StateFolderTest, APeersPingGetsThroughAFloodFromElsewhereAfterARestart) {
   b.Listen();
   auto [deviceA, deviceB] = testing::PairDevices(a, 0, b, 1);
   ASSERT_TRUE(b.Connections().GetMemberAddresses().Holds(a.address));
-  EXPECT_EQ(corv::testing::permissionBits(folder / MemberAddresses::kFileName), 0600);
+  EXPECT_EQ(corv::testing::permissionBits(folder / MemberAddressEntry::kFileName), 0600);
 
   LoopbackHost restarted{"host-b", "127.0.0.5", bus};
   Restart(restarted);

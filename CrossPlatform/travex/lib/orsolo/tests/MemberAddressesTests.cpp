@@ -1,7 +1,8 @@
 // The addresses the host's peers were met at, kept in a file of a folder of the test's own
 // as the application keeps them: read back at the next start (as met before those met
 // since), bounded, written with mode 0600, and a file that cannot be read, or entries that
-// are no address, taken as nothing.
+// are no address, taken as nothing. Where each peer host was last met is kept alike, in a
+// file of its own shape.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/LastMetAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "Platform/log/PlatformLog.h"
 #include "Platform/plist/File.h"
+#include "Platform/plist/PropertyList.h"
 #include "testing/FileModes.h"
 
 namespace corvane::orsolo {
@@ -33,7 +36,7 @@ class MemberAddressesTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "orsolo-members-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    file = folder / MemberAddresses::kFileName;
+    file = folder / MemberAddressEntry::kFileName;
   }
   void TearDown() override {
     std::filesystem::remove_all(folder);
@@ -64,7 +67,7 @@ TEST_F(MemberAddressesTest, TheAddressesMetAreKnownAgainAfterARestart) {
   EXPECT_FALSE(restarted.Holds(Address(4)));
 
   // Filled to the bound: the one met longest ago (2, then 1) goes first, 3 last.
-  for (size_t n = 4; n < 4 + MemberAddresses::kMaxAddresses - 2; ++n) restarted.Note(Address(n));
+  for (size_t n = 4; n < 4 + MemberAddressEntry::kMaxEntries - 2; ++n) restarted.Note(Address(n));
   EXPECT_FALSE(restarted.Holds(Address(2)));
   EXPECT_TRUE(restarted.Holds(Address(1)));
   restarted.Note(Address(1000));
@@ -78,6 +81,38 @@ TEST_F(MemberAddressesTest, TheAddressesMetAreKnownAgainAfterARestart) {
   EXPECT_TRUE(again.Holds(Address(3)));
   EXPECT_TRUE(again.Holds(Address(1000)));
   EXPECT_EQ(log->Count("member addresses"), 0u);
+}
+
+// A file an earlier run wrote (host ids as data, addresses as text, the one met longest
+// ago first) is read back, malformed entries skipped, and written again in the same shape.
+TEST_F(MemberAddressesTest, WhereEachHostWasLastMetIsReadAndWrittenInTheFilesShape) {
+  const std::filesystem::path hostsFile = folder / LastMetAddressEntry::kFileName;
+  auto entry = [](const std::string& hostId, plist::Value address) {
+    plist::Dictionary fields;
+    fields.set("hostId", plist::Data(hostId.begin(), hostId.end()));
+    fields.set("address", std::move(address));
+    return plist::Value(std::move(fields));
+  };
+  plist::Array earlier{entry("host-b", plist::Value(Address(1))), entry("host-c", plist::Value(Address(2))),
+                       entry("host-d", plist::Value(int64_t{7})), plist::Value(Address(3))};
+  ASSERT_TRUE(plist::writePropertyListFile(hostsFile, plist::Value(std::move(earlier)), plist::Format::Binary));
+
+  LastMetAddresses lastMet;
+  lastMet.KeepIn(hostsFile);
+  EXPECT_EQ(log->Count("Ignored 2 malformed peer host addresses in "), 1u);
+  EXPECT_EQ(lastMet.Find("host-b"), std::optional<std::string>(Address(1)));
+  EXPECT_EQ(lastMet.Find("host-c"), std::optional<std::string>(Address(2)));
+  EXPECT_FALSE(lastMet.Find("host-d").has_value());
+  // host-b met elsewhere now: it goes last, with its new address.
+  lastMet.Note("host-b", Address(4));
+  EXPECT_EQ(corv::testing::permissionBits(hostsFile), 0600);
+
+  auto bytes = plist::readFile(hostsFile, LastMetAddressEntry::kMaxFileSize);
+  ASSERT_TRUE(bytes);
+  auto written = plist::read(std::span<const uint8_t>(*bytes));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, plist::Value(plist::Array{entry("host-c", plist::Value(Address(2))),
+                                                entry("host-b", plist::Value(Address(4)))}));
 }
 
 TEST_F(MemberAddressesTest, AFileThatCannotBeReadOrEntriesThatAreNoAddressAreTakenAsNothing) {
@@ -94,7 +129,7 @@ TEST_F(MemberAddressesTest, AFileThatCannotBeReadOrEntriesThatAreNoAddressAreTak
     SCOPED_TRACE(c.name);
     if (c.bytes.empty()) {
       plist::Array entries{plist::Value(Address(1)), plist::Value(int64_t{7}), plist::Value(std::string()),
-                           plist::Value(std::string(MemberAddresses::kMaxAddressLength + 1, '1'))};
+                           plist::Value(std::string(MemberAddressEntry::kMaxAddressLength + 1, '1'))};
       ASSERT_TRUE(plist::writePropertyListFile(file, plist::Value(std::move(entries))));
     } else {
       std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;

@@ -459,7 +459,7 @@ TEST_F(TunnelTest, AServerHelloNotProvedByAFrameUnderTheSessionKeysIsNotPromoted
   EXPECT_EQ(header.id, DeviceDataPacket::kId);
   EXPECT_FALSE(a.Connections().CheckConnection("host-b"));
   EXPECT_FALSE(a.Connections().GetMemberAddresses().Holds("127.0.0.1"));
-  EXPECT_FALSE(a.Connections().GetHostAddresses().Find("host-b").has_value());
+  EXPECT_FALSE(a.Connections().GetLastMetAddresses().Find("host-b").has_value());
   EXPECT_EQ(a.recorder->Count("established host-b initiated"), 0u);
   EXPECT_EQ(a.Connections().GetCounts().pending, 1u);
 
@@ -467,7 +467,7 @@ TEST_F(TunnelTest, AServerHelloNotProvedByAFrameUnderTheSessionKeysIsNotPromoted
                                      deviceA->CreateKeySet());
   ASSERT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
   EXPECT_EQ(a.recorder->Count("established host-b initiated"), 1u);
-  EXPECT_EQ(a.Connections().GetHostAddresses().Find("host-b"), std::optional<std::string>(b.address));
+  EXPECT_EQ(a.Connections().GetLastMetAddresses().Find("host-b"), std::optional<std::string>(b.address));
   EXPECT_TRUE(a.Connections().GetMemberAddresses().Holds(b.address));
   EXPECT_FALSE(a.Connections().GetMemberAddresses().Holds("127.0.0.1"));
   Tunnel::Ref real = a.Connections().GetConnection("host-b");
