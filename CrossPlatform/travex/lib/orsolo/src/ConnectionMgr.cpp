@@ -161,12 +161,14 @@ void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool ini
     NET_THROW("Connection to %s already exists.\n", tunnel->GetConnectionString().c_str());
   }
   connections_.emplace(hostId, tunnel);
-  members_.Note(tunnel->GetAddresses().first.GetAddressText());
-  lastMet_.Note(hostId, tunnel->GetAddresses().first.GetAddressText());
   ORSOLO_LOG(kDebug, "Promoted pending connection, %s.\n", tunnel->GetConnectionString().c_str());
   StartTimerLocked();
   auto handlers = eventHandlers_;
   lock.unlock();
+  // Noting may write the kept files (fsync'd): no caller of the manager waits for that.
+  const std::string address = tunnel->GetAddresses().first.GetAddressText();
+  members_.Note(address);
+  lastMet_.Note(hostId, address);
   for (const auto& handler : handlers) handler->HandleConnectionEstablished(tunnel, initiated);
 }
 

@@ -25,7 +25,8 @@
 // Lines about tunnels that strangers open (refused, given up, reaped, timed out, failed)
 // are written once per address and minute, with the number held back.
 //
-// Handlers are told outside the lock, and the manager calls no device under its lock.
+// Handlers are told, and the kept addresses written, outside the lock; the manager calls
+// no device under its lock.
 
 #include <cstdint>
 #include <list>

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <thread>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/KeylessOpenings.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/RawPeer.h"
 
@@ -95,6 +101,57 @@ TEST(ConnectionMgrTest, ConnectDisconnectAndShutdownStorm) {
   }));
   EXPECT_EQ(a.Connections().GetCounts().connected, 1u);
   EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
+}
+
+// A's kept files lie below a plain file, so each write fails and says so; while it says so
+// (still inside the write), another thread asks A's manager what it holds. A manager that
+// wrote under its lock would keep that thread waiting until the write returned.
+TEST(ConnectionMgrTest, APromotionWritesTheKeptAddressesOutsideTheManagersLock) {
+  LoopbackHost a{"host-a", "127.0.0.2"};
+  LoopbackHost b{"host-b", "127.0.0.3"};
+  b.Listen();
+  std::string pattern = (std::filesystem::temp_directory_path() / "orsolo-kept-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "plain-file") << "x";
+  a.Connections().GetMemberAddresses().KeepIn(folder / "plain-file" / MemberAddressEntry::kFileName);
+  a.Connections().GetLastMetAddresses().KeepIn(folder / "plain-file" / LastMetAddressEntry::kFileName);
+
+  class AskingDuringWrites final : public LayerLog::Sink {
+   public:
+    explicit AskingDuringWrites(ConnectionMgr& connections) : connections_(connections) {}
+    void Write(LayerLog::Level level, const char* file, const char* function, unsigned line,
+               const std::string& text) override {
+      lines.Write(level, file, function, line, text);
+      if (text.find("Unable to keep the") == std::string::npos) return;
+      // Kept until the sink goes: a question still waiting must not be waited for here.
+      auto asked = std::async(std::launch::async, [this] { return connections_.GetCounts().connected; });
+      const bool ready = asked.wait_for(corv::testing::patience()) == std::future_status::ready;
+      std::lock_guard lock(mutex_);
+      answered.push_back(ready);
+      questions_.push_back(std::move(asked));
+    }
+    std::vector<bool> Answered() {
+      std::lock_guard lock(mutex_);
+      return answered;
+    }
+    LogLines lines;
+
+   private:
+    ConnectionMgr& connections_;
+    std::mutex mutex_;
+    std::vector<bool> answered;
+    std::vector<std::future<size_t>> questions_;
+  };
+  auto sink = std::make_shared<AskingDuringWrites>(a.Connections());
+  LayerLog::SetSink(sink);
+  PairDevices(a, 0, b, 1);
+  LayerLog::SetSink(nullptr);
+  EXPECT_EQ(sink->lines.Count("Unable to keep the member addresses"), 1u);
+  EXPECT_EQ(sink->lines.Count("Unable to keep the peer host addresses"), 1u);
+  EXPECT_EQ(sink->Answered(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(a.Connections().GetLastMetAddresses().Find("host-b"), std::optional<std::string>(b.address));
+  std::filesystem::remove_all(folder);
 }
 
 // B has met A: their tunnel came up and ended, and A's address is a member's. A raw peer
