@@ -1,7 +1,8 @@
 #pragma once
 // The loggers the facade hands to the peer layer it starts: the layer's lines reach the
-// feature's log, under its tag at the detail level, as "header message" (the place in the
-// layer's source, then the text), and, when a file is named, that file as well. Making
+// feature's log, under its tag as "header message" (the place in the layer's source, then
+// the text), its errors and warnings at their own level and the rest at the detail level,
+// and, when a file is named, that file as well. Making
 // the list detaches the loggers of an earlier list and sets the layer's level to its most
 // detailed.
 

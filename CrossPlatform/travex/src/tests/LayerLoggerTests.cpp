@@ -74,7 +74,10 @@ class LayerLoggers : public ::testing::Test {
   std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
 };
 
-TEST_F(LayerLoggers, EachLayerLineReachesTheFeaturesLogOnceAfterASecondStart) {
+// Each layer line once, whatever its level: errors and warnings (a refused ping, a kept
+// file that cannot be read) at their own level, where a log shows them by default; the
+// rest as details.
+TEST_F(LayerLoggers, EachLayerLineReachesTheFeaturesLogOnceAtItsLevelAfterASecondStart) {
   orsolo::testing::LoopbackHost a{"host-a", "127.0.0.2", bus};
   orsolo::testing::LoopbackHost b{"host-b", "127.0.0.3", bus};
   auto layerA = Start(a, CreateLoggerList());
@@ -82,16 +85,29 @@ TEST_F(LayerLoggers, EachLayerLineReachesTheFeaturesLogOnceAfterASecondStart) {
   auto layerB = Start(b, CreateLoggerList());
   EXPECT_EQ(trace.count(kRegistered), 2) << "one line for each start";
 
-  const unsigned line = __LINE__ + 1;
-  ORSOLO_LOG(kError, "Invalid tunnel state: (%u, %u).", 2u, 4u);
-  std::vector<testing::TraceRecorder::Line> lines;
-  for (const auto& written : trace.lines())
-    if (written.text.find("Invalid tunnel state") != std::string::npos) lines.push_back(written);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].tag, kTravexTag);
-  EXPECT_EQ(lines[0].level, kTraceDebug) << "the layer's own level is not passed on";
-  const std::string header = std::string(__FILE__) + ":" + std::to_string(line) + " TestBody ";
-  EXPECT_EQ(lines[0].text, header + "Invalid tunnel state: (2, 4).");
+  const struct {
+    LayerLog::Level layer;
+    unsigned feature;
+    const char* text;
+  } levels[] = {
+      {LayerLog::kError, kTraceError, "Invalid tunnel state: (2, 4)."},
+      {LayerLog::kWarning, kTraceWarning, "PingPacket of host host-c sent at 1 is not newer than one taken before."},
+      {LayerLog::kInfo, kTraceDebug, "Device: (1, 2, 0) is disabled."},
+      {LayerLog::kDebug, kTraceDebug, "Registered Broadcast discovery once more."},
+  };
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.text);
+    const unsigned line = __LINE__ + 1;
+    LayerLog::Write(level.layer, __FILE__, "TestBody", line, "%s", level.text);
+    std::vector<testing::TraceRecorder::Line> lines;
+    for (const auto& written : trace.lines())
+      if (written.text.find(level.text) != std::string::npos) lines.push_back(written);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].tag, kTravexTag);
+    EXPECT_EQ(lines[0].level, level.feature);
+    const std::string header = std::string(__FILE__) + ":" + std::to_string(line) + " TestBody ";
+    EXPECT_EQ(lines[0].text, header + level.text);
+  }
   layerB.reset();
   layerA.reset();
 }
