@@ -12,6 +12,7 @@ RecoverHostsJob::RecoverHostsJob(int unused, const DeviceInfo& device, TravexDev
   if (m_hostsToRecover.empty()) {
     TRAVEX_TRACE(kAutoDiscoveryTag, kTraceDebug, "[Travex] RecoverHostsJob - no host needs recovery.");
     m_running = false;
+    m_peer->RecoveryEnded(true);
   }
 }
 
@@ -26,6 +27,7 @@ void RecoverHostsJob::HandleDeviceEndDiscovery() {
                m_jobID);
   if (!m_beginSeen) return;
   m_beginSeen = false;
+  m_peer->RecoveryEnded(m_hostsToRecover.empty());
   Terminate();
 }
 
@@ -43,7 +45,9 @@ void RecoverHostsJob::HandleDevicePeerConnected(std::uint32_t channel, const std
   ++m_hostsConnected;
   if (!m_hostsToRecover.erase(hostId)) return;
   SendConfigurationToDiscoveredHost(channel, hostId, false);
-  if (m_hostsToRecover.empty()) Terminate();
+  if (!m_hostsToRecover.empty()) return;
+  m_peer->RecoveryEnded(true);
+  Terminate();
 }
 
 void RecoverHostsJob::SendConfigurationToDiscoveredHost(std::uint32_t channel, std::string hostId, bool) {

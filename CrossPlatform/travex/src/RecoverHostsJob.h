@@ -2,7 +2,9 @@
 // The job a device peer runs by itself when a host of the mouse's configuration is not
 // connected: a discovery pass that is never forced and only sends the configuration to
 // the hosts that come back. It ends with the pass, or as soon as every host it waited for
-// is connected; with none to wait for it does not run at all.
+// is connected; with none to wait for it does not run at all. It tells its peer how it
+// ended (TravexDevicePeer::RecoveryEnded): one that ends without a host it waited for runs
+// again later (RecoveryRetry). A cancelled one tells nothing.
 
 #include "CrossPlatform/travex/src/AutoDiscoveryJob.h"
 

@@ -251,6 +251,7 @@ void TravexDevicePeer::Stop() {
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexDevicePeer::Stop() - PID = 0x%08x, unitID = 0x%08x, stopping",
                m_deviceInfo.deviceId, m_deviceInfo.unitId);
   m_started = false;
+  m_recoveryRetry.Cancel();
   if (auto record = OrsoloDevice()) {
     TRAVEX_TRACE(kTravexTag, kTraceDebug,
                  "[Travex] TravexDevicePeer::Stop UnregisterEventHandler - PID = 0x%08x, unitID = 0x%08x",

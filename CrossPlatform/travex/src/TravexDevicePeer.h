@@ -31,6 +31,7 @@
 #include "CrossPlatform/travex/src/IAutoDiscoveryEvents.h"
 #include "CrossPlatform/travex/src/ITravexDevice.h"
 #include "CrossPlatform/travex/src/JobTarget.h"
+#include "CrossPlatform/travex/src/RecoveryRetry.h"
 #include "Platform/net/Buffer.h"
 #include "Platform/secrets/SecretStore.h"
 
@@ -126,6 +127,11 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   bool IsDiscovering();
   bool IsRecovering();
   void StartRecoveryMode();
+  // The recovery job's end: `hostsBack` when every host it waited for is connected (or it
+  // had none to wait for); otherwise the recovery runs again after its back-off, while the
+  // peer is started and a host is still not connected.
+  void RecoveryEnded(bool hostsBack);
+  const RecoveryRetry& Retry() const { return m_recoveryRetry; }
 
   // Switch zones and the host switch.
   bool UpdateSwitchZones(TravexDeviceConfiguration& configuration);
@@ -181,6 +187,8 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   std::vector<std::shared_ptr<TravexSwitchZone>> m_switchZones;
   std::shared_ptr<TravexDevicePeerEventProxy> m_eventHandler;
   std::shared_ptr<TravexHostEnvironment> m_environment;
+  // Built after the JobTarget base, whose loop it runs on.
+  RecoveryRetry m_recoveryRetry{MainLoop()};
 };
 
 }  // namespace corvane::travex

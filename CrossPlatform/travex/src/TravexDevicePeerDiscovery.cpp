@@ -1,6 +1,7 @@
 // The device peer's discovery and recovery jobs: at most one of the two runs for a peer;
 // starting discovery cancels recovery, recovery waits while discovery runs. The discovery
-// job's progress is relayed to the facade.
+// job's progress is relayed to the facade. A recovery that ends without its hosts runs
+// again after a back-off (RecoveryRetry); stopping discovery, or the peer, ends that.
 
 #include "CrossPlatform/travex/src/AutoDiscoveryJob.h"
 #include "CrossPlatform/travex/src/JobManagerAccess.h"
@@ -39,6 +40,7 @@ void TravexDevicePeer::StopDiscovery() {
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] Stopping recovery");
     recovery->Cancel();
   }
+  m_recoveryRetry.Cancel();
 }
 
 bool TravexDevicePeer::IsDiscovering() {
@@ -66,6 +68,29 @@ void TravexDevicePeer::StartRecoveryMode() {
   }
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] -- Starting a recover host Job.");
   CurrentJobManager()->Execute(std::make_shared<RecoverHostsJob>(0, m_deviceInfo, this));
+}
+
+void TravexDevicePeer::RecoveryEnded(bool hostsBack) {
+  if (hostsBack) {
+    m_recoveryRetry.HostsBack();
+    return;
+  }
+  const auto backoff = std::chrono::duration_cast<std::chrono::seconds>(m_recoveryRetry.NextBackoff());
+  TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] Recovery ended without its hosts. Trying again in %lld s.",
+               static_cast<long long>(backoff.count()));
+  m_recoveryRetry.PassEndedWithoutItsHosts([handle = JobHandle()] {
+    handle.PostJobOnMainThread(
+        [](TravexDevicePeer* peer) {
+          if (!peer->IsStarted()) return;
+          // A discovery that runs now keeps the retry waiting for its end.
+          if (peer->IsDiscovering()) {
+            peer->RecoveryEnded(false);
+            return;
+          }
+          peer->StartRecoveryMode();
+        },
+        "TravexDevicePeer::RetryRecovery");
+  });
 }
 
 void TravexDevicePeer::OnAutoDiscoveryStarted(const DeviceInfo& device) {

@@ -1,13 +1,15 @@
 // The device peer's discovery and recovery jobs: at most one of them per peer, each kept
 // to its own peer, and the discovery job's count of remote hosts, its abort without a
 // record, an end without a begin and its cancel. The peer layer's events are posted to the
-// main loop, which these tests pump only where they say so.
+// main loop, which these tests pump only where they say so. A recovery that ends without
+// its host runs again after its back-off, on the main loop's fake clock.
 
 #include <gtest/gtest.h>
 
 #include "CrossPlatform/travex/src/AutoDiscoveryJob.h"
 #include "CrossPlatform/travex/src/JobManagerAccess.h"
 #include "CrossPlatform/travex/src/RecoverHostsJob.h"
+#include "CrossPlatform/travex/src/RecoveryRetry.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
 
 namespace corvane::travex {
@@ -45,6 +47,17 @@ class DevicePeerDiscovery : public ::testing::Test {
     return Manager()->JobFromType<T>([peer](T* job) { return job->Peer() == peer; });
   }
 
+  // The passes run on the layer's discovery socket, which hears nobody but this computer.
+  void StartListeningForPasses() { a.StartListening(); }
+  // Lets the running pass end, and waits until its end has reached the peer's job.
+  void EndThePass() {
+    a.discoveryMayEnd = true;
+    ASSERT_TRUE(main.RunUntil([&] { return !a.In([&] { return a.peer->IsRecovering(); }); }));
+  }
+  static runloop::Duration NextBackoff(runloop::Duration backoff) {
+    return std::min<runloop::Duration>(backoff * 2, RecoveryRetry::kMaxBackoff);
+  }
+
   TraceRecorder trace;
   testing::MainLoop main;
   PeerComputer a{main, "host-a", "127.0.0.2", 1};
@@ -76,6 +89,68 @@ TEST_F(DevicePeerDiscovery, AtMostOneJobPerPeer) {
   trace.clear();
   a.In([&] { a.peer->StopDiscovery(); });
   EXPECT_EQ(trace.count("Stopping"), 0) << "nothing to stop";
+}
+
+// host-b stays away (its answers lost, as to a flood at the discovery socket): each pass
+// that ends without it is followed by another once the back-off has passed, each back-off
+// twice the one before up to its bound. Once host-b is no longer wanted (unpaired), the
+// next retry finds nobody to wait for and the retries end.
+TEST_F(DevicePeerDiscovery, ARecoveryThatEndsWithoutItsHostRunsAgainAfterItsBackoff) {
+  StartListeningForPasses();
+  a.In([&] { a.peer->StartRecoveryMode(); });
+  std::vector<runloop::Duration> backoffs;
+  for (int pass = 0; pass < 5; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(a.In([&] { return a.peer->IsRecovering(); }));
+    EndThePass();
+    const runloop::Duration backoff = backoffs.empty() ? RecoveryRetry::kFirstBackoff : NextBackoff(backoffs.back());
+    backoffs.push_back(backoff);
+    ASSERT_TRUE(a.peer->Retry().IsWaiting());
+    main.Advance(backoff - std::chrono::milliseconds(1));
+    EXPECT_FALSE(a.In([&] { return a.peer->IsRecovering(); })) << "not before its back-off";
+    a.discoveryMayEnd = false;
+    main.Advance(std::chrono::milliseconds(1));
+    main.RunPending();
+  }
+  EXPECT_EQ(backoffs,
+            (std::vector<runloop::Duration>{std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(20),
+                                            std::chrono::seconds(30), std::chrono::seconds(30)}));
+  EXPECT_EQ(trace.count("Recovery ended without its hosts. Trying again in 30 s.", kTraceInfo), 2);
+
+  // This pass ends too; meanwhile host-b is unpaired.
+  EndThePass();
+  a.mouse.configuration.hostsinfos[0] = MakeHost(0, "", 0);
+  main.Advance(RecoveryRetry::kMaxBackoff);
+  main.RunPending();
+  EXPECT_FALSE(a.In([&] { return a.peer->IsRecovering(); }));
+  EXPECT_FALSE(a.peer->Retry().IsWaiting());
+  EXPECT_EQ(a.peer->Retry().NextBackoff(), RecoveryRetry::kFirstBackoff);
+}
+
+// Stopping discovery, or the peer, leaves no retry waiting.
+TEST_F(DevicePeerDiscovery, NoRetryOutlastsAStop) {
+  StartListeningForPasses();
+  const struct {
+    const char* name;
+    std::function<void()> stop;
+  } stops[] = {
+      {"discovery stopped", [&] { a.peer->StopDiscovery(); }},
+      {"peer stopped", [&] { a.peer->Stop(); }},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    a.In([&] { a.peer->AttemptStart(); });
+    ASSERT_TRUE(a.peer->IsStarted());
+    a.discoveryMayEnd = false;
+    a.In([&] { a.peer->StartRecoveryMode(); });
+    EndThePass();
+    ASSERT_TRUE(a.peer->Retry().IsWaiting());
+    a.In(stop.stop);
+    EXPECT_FALSE(a.peer->Retry().IsWaiting());
+    main.Advance(RecoveryRetry::kMaxBackoff);
+    main.RunPending();
+    EXPECT_FALSE(a.In([&] { return a.peer->IsRecovering(); }));
+  }
 }
 
 TEST_F(DevicePeerDiscovery, TwoPeersKeepToTheirOwnJobs) {

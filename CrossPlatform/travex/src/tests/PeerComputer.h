@@ -142,6 +142,8 @@ class MainLoop {
     return false;
   }
   void RunPending() { loop.runUntilIdle(); }
+  // Moves the loop's fake clock on by `by`, running the timers due on the way.
+  void Advance(runloop::Duration by) { loop.advance(by); }
 
  private:
   runloop::FakeClock clock;
