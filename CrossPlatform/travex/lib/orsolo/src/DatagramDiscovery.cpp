@@ -8,6 +8,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
@@ -222,14 +223,31 @@ void DatagramDiscovery::HandleNotNewerPing(const std::shared_ptr<Device>& device
   }
   ConnectionMgr& connections = context_.GetConnectionMgr();
   if (connections.CheckConnection(ping.hostId)) return;
+  const uint16_t port = ping.port != 0 ? ping.port : datagram.from.GetPort();
+  // Each try on its own: one that cannot even start (no route) leaves the other.
+  auto initiate = [&](const net::SocketAddress& remote) {
+    try {
+      connections.InitiateConnection(ping.hostId, {remote, datagram.to.WithPort(0)}, device->CreateKeySet());
+    } catch (...) {
+      ORSOLO_LOG_CAUGHT();
+    }
+  };
   std::optional<std::string> lastMet = connections.GetLastMetAddresses().Find(ping.hostId);
-  if (!lastMet) return;
-  const net::SocketAddress remote =
-      net::SocketAddress::FromText(*lastMet, ping.port != 0 ? ping.port : datagram.from.GetPort());
-  ORSOLO_LOG(kDebug, "Initiating connection where host %s was last met: (%u, %u, %u), to: %s:%u.\n",
-             ping.hostId.c_str(), ping.device.id, ping.device.serialNumber, channel, lastMet->c_str(),
-             remote.GetPort());
-  connections.InitiateConnection(ping.hostId, {remote, datagram.to.WithPort(0)}, device->CreateKeySet());
+  if (lastMet) {
+    ORSOLO_LOG(kDebug, "Initiating connection where host %s was last met: (%u, %u, %u), to: %s:%u.\n",
+               ping.hostId.c_str(), ping.device.id, ping.device.serialNumber, channel, lastMet->c_str(), port);
+    initiate(net::SocketAddress::FromText(*lastMet, port));
+  }
+  // While this host asks for answers (its own discovery pass: forced from the window, or
+  // the recovery's), the host may answer from where it is now (a new lease, another
+  // network): it is tried there too. Only the tunnel's handshake, with the device's keys
+  // and a live key exchange, makes it the peer's and its address the one last met; a
+  // replayer's address gets a pending tunnel that ends at the handshake's bound.
+  if (lastMet == datagram.from.GetAddressText() || !context_.GetDiscoveryMgr().IsDiscovering(*device)) return;
+  ORSOLO_LOG(kDebug, "Initiating connection where host %s answered this host's discovery: (%u, %u, %u), to: %s:%u.\n",
+             ping.hostId.c_str(), ping.device.id, ping.device.serialNumber, channel,
+             datagram.from.GetAddressText().c_str(), port);
+  initiate(datagram.from.WithPort(port));
 }
 
 void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping,

@@ -23,13 +23,15 @@
 // one sent again, once the guard has forgotten it or after a restart, changes nothing. Its
 // host's clock may have stepped back as well (a restart with the clock corrected, a
 // restored snapshot): when that host is the channel's peer, not connected, and this host
-// opens the tunnels to it, it is tried where it was last met (LastMetAddresses), never at the
-// datagram's source, so that it is not shut out until its clock catches up while a
-// replayer gains nothing. The first such ping of each host is said at warning level, the
-// rest at debug level. A ping proves nothing about where it came from all the same: it
-// gives its source address no standing (only a completed handshake does,
-// MemberAddresses), and a forced one naming another host does not replace the peer of a
-// channel whose tunnel is live.
+// opens the tunnels to it, it is tried where it was last met (LastMetAddresses), so that
+// it is not shut out until its clock catches up while a replayer gains nothing; at the
+// datagram's source only while this host runs a discovery pass of the device (the
+// window's forced one, the recovery's), which the host's ping answers from wherever it is
+// now: there the tunnel's handshake, which no replayer can complete, decides. The first
+// such ping of each host is said at warning level, the rest at debug level. A ping proves
+// nothing about where it came from all the same: it gives its source address no standing
+// (only a completed handshake does, MemberAddresses), and a forced one naming another
+// host does not replace the peer of a channel whose tunnel is live.
 
 #include <cstdint>
 #include <memory>

@@ -132,6 +132,13 @@ bool DiscoveryMgr::HavePendingDiscoveries() const {
   return !pendingDiscoveries_.empty();
 }
 
+bool DiscoveryMgr::IsDiscovering(const Device& device) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(pendingDiscoveries_.begin(), pendingDiscoveries_.end(), [&device](const auto& entry) {
+    return entry.second->device.get() == &device && !entry.second->cancelled;
+  });
+}
+
 void DiscoveryMgr::CancelAllDiscoveries() {
   std::unique_lock lock(mutex_);
   for (auto& [id, job] : pendingDiscoveries_) job->cancelled = true;

@@ -52,6 +52,9 @@ class DiscoveryMgr {
   std::string InitiateDiscovery(const std::shared_ptr<Device>& device, uint32_t tries, Spacing spacing, bool force);
   void CancelDiscovery(const std::string& id);
   bool HavePendingDiscoveries() const;
+  // Whether a job of `device` has begun and is neither cancelled nor ended: this host is
+  // asking the device's other hosts to answer.
+  bool IsDiscovering(const Device& device) const;
   // Marks every running job cancelled and waits until none runs.
   void CancelAllDiscoveries();
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/SendingTimes.h"
@@ -381,6 +383,48 @@ TEST_F(DiscoveryTest, APingOfAPeerWhoseClockSteppedBackConnectsOnlyWhereThePeerW
   EXPECT_EQ(log->Count("is not newer than one taken before"), 2u);
   EXPECT_EQ(log->Count("Initiating connection where host host-b was last met"), 1u);
 }
+
+// B's clock stepped back an hour and B moved (A met it at 192.0.2.7, an address no
+// loopback host answers at; it is at its own address now): every ping of B is no newer than one A took, and where B was last met
+// nobody answers. A's own pass, forced from the window or the recovery's, is answered by
+// B's ping from where B is: A tries it there, the tunnel's handshake pairs them, and B is
+// last met there from then on.
+class SteppedBackPeerTest : public DiscoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SteppedBackPeerTest, APeerThatMovedPairsInThisHostsOwnPass) {
+  const bool forced = GetParam();
+  auto deviceA = a.AddDevice(0, "host-b", 1);
+  auto deviceB = b.AddDevice(1, "host-a", 0);
+  a.Connections().GetLastMetAddresses().Note("host-b", "192.0.2.7");
+  a.context->GetPingSendingTimes().TakeNewer("host-b", deviceA->GetId(), deviceA->GetSerialNumber(),
+                                             b.clock->Now() + 3600);
+  // A's pass lasts until the test lets it end.
+  std::atomic<bool> passMayEnd{false};
+  a.context->SetSleeper([&](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
+    while (!passMayEnd && !interrupted() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  });
+  StartDiscovery(a);
+  StartDiscovery(b);
+
+  a.context->GetDiscoveryMgr().InitiateDiscovery(deviceA, 1, std::chrono::seconds(1), forced);
+  EXPECT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("peer connected 0 host-a"));
+  passMayEnd = true;
+  EXPECT_TRUE(a.recorder->WaitForEvent(forced ? "end discovery forced" : "end discovery"));
+  EXPECT_EQ(log->Count("2 PingPacket of host host-b sent at " + std::to_string(b.clock->Now())), 1u);
+  EXPECT_EQ(log->Count("Initiating connection where host host-b was last met: (45122, 439041101, 1), to: 192.0.2.7:"),
+            1u);
+  EXPECT_EQ(log->Count("Initiating connection where host host-b answered this host's discovery: (45122, 439041101, "
+                       "1), to: " +
+                       b.address + ":"),
+            1u);
+  EXPECT_EQ(a.Connections().GetLastMetAddresses().Find("host-b"), std::optional<std::string>(b.address));
+  EXPECT_TRUE(a.Connections().GetMemberAddresses().Holds(b.address));
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, SteppedBackPeerTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Forced" : "Recovery"; });
 
 // A not-newer ping gives a replayer nothing where its host was never met, where its host is
 // not the channel's peer, or where the peer opens the tunnels.
