@@ -155,6 +155,8 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   using ContentHandler = std::function<void(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t channel)>;
 
   orsolo::HostContext& Layer() const;
+  // The recovery runs again once the retry's back-off has passed.
+  void ScheduleRecoveryRetry();
   std::shared_ptr<orsolo::Device> OrsoloDevice() const;
   const char* MaskedIdentifier() const;
   // The facade of the current container context.

@@ -78,13 +78,17 @@ void TravexDevicePeer::RecoveryEnded(bool hostsBack) {
   const auto backoff = std::chrono::duration_cast<std::chrono::seconds>(m_recoveryRetry.NextBackoff());
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] Recovery ended without its hosts. Trying again in %lld s.",
                static_cast<long long>(backoff.count()));
+  ScheduleRecoveryRetry();
+}
+
+void TravexDevicePeer::ScheduleRecoveryRetry() {
   m_recoveryRetry.PassEndedWithoutItsHosts([handle = JobHandle()] {
     handle.PostJobOnMainThread(
         [](TravexDevicePeer* peer) {
           if (!peer->IsStarted()) return;
           // A discovery that runs now keeps the retry waiting for its end.
           if (peer->IsDiscovering()) {
-            peer->RecoveryEnded(false);
+            peer->ScheduleRecoveryRetry();
             return;
           }
           peer->StartRecoveryMode();

@@ -127,6 +127,30 @@ TEST_F(DevicePeerDiscovery, ARecoveryThatEndsWithoutItsHostRunsAgainAfterItsBack
   EXPECT_EQ(a.peer->Retry().NextBackoff(), RecoveryRetry::kFirstBackoff);
 }
 
+// A retry that comes while a discovery runs waits for another back-off; it is the recovery
+// that runs after it, not a second job beside the discovery.
+TEST_F(DevicePeerDiscovery, ARetryDuringADiscoveryWaitsForIt) {
+  StartListeningForPasses();
+  a.In([&] { a.peer->StartRecoveryMode(); });
+  EndThePass();
+  ASSERT_TRUE(a.peer->Retry().IsWaiting());
+  a.discoveryMayEnd = false;
+  a.In([&] { a.peer->StartDiscovery(true); });
+  main.Advance(RecoveryRetry::kFirstBackoff);
+  main.RunPending();
+  EXPECT_TRUE(a.In([&] { return a.peer->IsDiscovering(); }));
+  EXPECT_FALSE(a.In([&] { return a.peer->IsRecovering(); }));
+  EXPECT_EQ(Manager()->JobCount(), 1u);
+  ASSERT_TRUE(a.peer->Retry().IsWaiting());
+
+  a.discoveryMayEnd = true;
+  ASSERT_TRUE(main.RunUntil([&] { return !a.In([&] { return a.peer->IsDiscovering(); }); }));
+  a.discoveryMayEnd = false;
+  main.Advance(RecoveryRetry::kMaxBackoff);
+  main.RunPending();
+  EXPECT_TRUE(a.In([&] { return a.peer->IsRecovering(); }));
+}
+
 // Stopping discovery, or the peer, leaves no retry waiting.
 TEST_F(DevicePeerDiscovery, NoRetryOutlastsAStop) {
   StartListeningForPasses();
