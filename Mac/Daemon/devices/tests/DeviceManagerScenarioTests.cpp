@@ -1134,7 +1134,9 @@ TEST_P(SharedReceiverStories, OnlyTheDeviceThatLeftIsSetUpAgainAndTheAsksAreBoun
   const std::size_t back = lines(1, "onConnected").size() - connections[1];
   // A burst may have been taken in whole by the library, which then knows the link only
   // as it was.
-  if (story != LinkStory::BurstOfFiveFlaps) EXPECT_GE(left, 1u);
+  if (story != LinkStory::BurstOfFiveFlaps) {
+    EXPECT_GE(left, 1u);
+  }
   EXPECT_LE(left, flaps) << "the device that left was disconnected again";
   EXPECT_EQ(back, left) << "connected again as often as it left";
   for (std::size_t slot = 0; slot < count; ++slot) {
@@ -1145,7 +1147,9 @@ TEST_P(SharedReceiverStories, OnlyTheDeviceThatLeftIsSetUpAgainAndTheAsksAreBoun
     EXPECT_TRUE(manager->deviceObjects()[slot]->isConnected());
   }
   const long asks = asksForTheLinks() - asksBefore;
-  if (left > 0) EXPECT_GE(asks, 1) << "the link was not asked for again after the disconnection";
+  if (left > 0) {
+    EXPECT_GE(asks, 1) << "the link was not asked for again after the disconnection";
+  }
   EXPECT_LE(asks, static_cast<long>(told)) << "the receiver was asked for its links more often than the device told";
   EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
 }
