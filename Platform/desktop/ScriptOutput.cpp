@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "Platform/desktop/ChildSpawnAttributes.h"
+
 extern char** environ;
 
 namespace desktop {
@@ -30,7 +32,8 @@ std::optional<ScriptResult> runShellScript(const std::filesystem::path& script, 
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  ChildSpawnAttributes attributes;
+  const int error = posix_spawn(&child, argv[0], &actions, attributes.get(), argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (error != 0) {

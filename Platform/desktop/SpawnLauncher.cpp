@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Platform/desktop/ChildSpawnAttributes.h"
 #include "Platform/log/PlatformLog.h"
 
 extern char** environ;
@@ -50,17 +51,11 @@ bool SpawnLauncher::launch(const std::vector<std::string>& argv, bool unique) {
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   // The program gets a process group of its own, so that it outlives a signal to ours.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
+  ChildSpawnAttributes attributes(POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(attributes.get(), 0);
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, arguments[0], nullptr, &attributes, arguments.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int error = posix_spawnp(&pid, arguments[0], nullptr, attributes.get(), arguments.data(), environ);
   if (error != 0) {
     platform_log::write(platform_log::Level::Warning, kTag, "cannot start %s: %s", argv.front().c_str(),
                         std::strerror(error));

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Mac/Common/FoundationAdditions/Utf8.h"
+#include "Platform/desktop/ChildSpawnAttributes.h"
 
 extern char** environ;
 
@@ -53,7 +54,8 @@ bool Task::launch(std::string* error) {
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, launchPath_.c_str(), &actions, nullptr, argv.data(), environ);
+  desktop::ChildSpawnAttributes attributes;
+  int rc = posix_spawn(&pid, launchPath_.c_str(), &actions, attributes.get(), argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);
   if (rc != 0) {

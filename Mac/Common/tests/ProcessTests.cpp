@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "Mac/Common/OtherAdditions/SystemQueries.h"
@@ -24,6 +26,22 @@ TEST(Processes, ArgumentsReachTheProgramUnchangedWithoutAShell) {
   ASSERT_TRUE(task.launch());
   EXPECT_EQ(task.waitUntilExit(), 0);
   EXPECT_EQ(VoZAdditions::standardOutputAsString(task), std::optional<std::string>("$HOME a;b `x`\n"));
+}
+
+// The agent holds its termination signals blocked on every thread; a program it starts
+// holds none of them.
+TEST(Processes, TheProgramHoldsNoSignalOfItsParentBlocked) {
+  sigset_t termination, before;
+  sigemptyset(&termination);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &termination, &before), 0);
+  corv::Task task("/bin/grep", {"^SigBlk", "/proc/self/status"});
+  task.setStandardOutputPipe(true);
+  const bool launched = task.launch();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ASSERT_TRUE(launched);
+  EXPECT_EQ(task.waitUntilExit(), 0);
+  EXPECT_EQ(VoZAdditions::standardOutputAsString(task), std::optional<std::string>("SigBlk:\t0000000000000000\n"));
 }
 
 TEST(Processes, LaunchFailureIsReported) {

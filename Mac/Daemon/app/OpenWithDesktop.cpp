@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Platform/desktop/ChildSpawnAttributes.h"
 
 namespace agent {
 
@@ -16,7 +17,8 @@ void openWithDesktop(const std::string& url) {
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) == 0)
+    desktop::ChildSpawnAttributes attributes;
+    if (posix_spawnp(&pid, argv[0], nullptr, attributes.get(), argv, environ) == 0)
       waitpid(pid, nullptr, 0);
     else
       APP_LOG(1, "xdg-open could not be started for the support article");

@@ -1,9 +1,11 @@
 // Start times of processes from a process table, and shell scripts run with their output.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -72,6 +74,21 @@ TEST(ScriptOutput, TheScriptIsAnArgumentOfTheShellNeverACommandLine) {
   EXPECT_EQ(desktop::runShellScript(quiet), "");
   // A missing script: the shell starts and says so on its error output only.
   EXPECT_EQ(desktop::runShellScript(folder / "missing.sh"), "");
+  fs::remove_all(folder);
+}
+
+// A script started while its caller holds the termination signals blocked holds none.
+TEST(ScriptOutput, TheScriptHoldsNoSignalOfItsCallerBlocked) {
+  const fs::path folder = freshFolder("script-signals");
+  const fs::path script = folder / "blocked.sh";
+  std::ofstream(script) << "grep '^SigBlk' /proc/self/status\n";
+  sigset_t termination, before;
+  sigemptyset(&termination);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &termination, &before), 0);
+  const auto output = desktop::runShellScript(script);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(output, "SigBlk:\t0000000000000000\n");
   fs::remove_all(folder);
 }
 
