@@ -126,31 +126,32 @@ bool QBVelmoraDeviceManager::isVelmoraSharedFilePresent() const {
   return regularFile(fullPathToVelmoraDevicesListFile_) && regularFile(fullPathToVelmoraDevicesListHashFile_);
 }
 
-bool QBVelmoraDeviceManager::isSignatureValid() const {
+std::optional<std::string> QBVelmoraDeviceManager::signedListText() const {
   if (!isVelmoraSharedFilePresent()) {
-    corv::trace(kTag, 1, "%s - Shared files are not present.", "isSignatureValid");
+    corv::trace(kTag, 1, "%s - Shared files are not present.", "signedListText");
     corv::trace(kTag, 3, "signature valid: %d", 0);
-    return false;
+    return std::nullopt;
   }
   corv::trace(kTag, 3, "signature validation - devices list file: %s, devices list sig file: %s",
               fullPathToVelmoraDevicesListFile_.c_str(), fullPathToVelmoraDevicesListHashFile_.c_str());
-  bool valid = false;
+  std::optional<std::string> text;
   // Only a key no one but its owner could have put there counts.
   if (signature_check::isTrustedFile(environment_.publicKey, environment_.keyTrust)) {
     try {
-      valid = PluginSecurity::VerifyFile(fullPathToVelmoraDevicesListFile_, fullPathToVelmoraDevicesListHashFile_,
-                                         environment_.publicKey.string());
+      std::string signedText;
+      if (PluginSecurity::VerifyFile(fullPathToVelmoraDevicesListFile_, fullPathToVelmoraDevicesListHashFile_,
+                                     environment_.publicKey.string(), signedText))
+        text = std::move(signedText);
     } catch (const std::exception& e) {
       corv::trace(kTag, 1,
                   "Caught exception when trying to verify if Excluded_Devices.json is signed. Exception report: %s",
                   e.what());
-      valid = false;
     }
   } else {
     corv::trace(kTag, 1, "the public key %s is not to be trusted", environment_.publicKey.c_str());
   }
-  corv::trace(kTag, 3, "signature valid: %d", int(valid));
-  return valid;
+  corv::trace(kTag, 3, "signature valid: %d", int(text.has_value()));
+  return text;
 }
 
 std::vector<std::string> QBVelmoraDeviceManager::readVelmoraDevicesListFile(bool /*fromNotification*/) {
@@ -158,9 +159,10 @@ std::vector<std::string> QBVelmoraDeviceManager::readVelmoraDevicesListFile(bool
   if (isVelmoraSoftwareNewFeature() && !isVelmoraPermissionsGranted()) return {};
   setupPathToVelmoraDeviceListFile();
   std::vector<std::string> list;
-  if (isSignatureValid()) {
+  // The very bytes the signature covers are parsed: the file is not read again.
+  if (const auto text = signedListText()) {
     // Entries that are no texts count as missing.
-    if (auto value = JSON::loadArrayFromJSONFile(fullPathToVelmoraDevicesListFile_))
+    if (auto value = CorvaneAdditions::JSONObjectWithString(*text))
       if (const plist::Array* entries = value->asArray())
         for (const plist::Value& entry : *entries)
           if (const std::string* text = entry.asString()) list.push_back(*text);

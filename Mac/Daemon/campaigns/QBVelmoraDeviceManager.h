@@ -86,7 +86,8 @@ class QBVelmoraDeviceManager : public QBVelmoraDeviceManagerProtocol {
   bool foundDeviceInVelmoraList(const DevicePtr& device) const;
   std::vector<std::string> readVelmoraDevicesListFile(bool fromNotification);
   bool isVelmoraSharedFilePresent() const;
-  bool isSignatureValid() const;
+  // The list file's bytes, read once, when its signature verifies under a trusted key.
+  std::optional<std::string> signedListText() const;
   bool isVelmoraSoftwareNewFeature() const;
   bool isVelmoraPermissionsGranted() const;
   void devicesHandlerArrive(const std::vector<std::string>& ids, bool arrive);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/campaigns/QBVelmoraCrossSupportedDevicesManager.h"
 #include "SuccessorTree.h"
@@ -19,6 +20,15 @@ class SuccessorList : public ::testing::Test {
     QBVelmoraDeviceManager manager(tree.environment(noLibrary));
     manager.setupCrossSupportDeviceManager(&cross);
     return manager.velmoraDevices().value_or(Strings{"<none>"});
+  }
+  // A manager of the installed successor whose signed list names B034, read at its start.
+  std::unique_ptr<QBVelmoraDeviceManager> managerOfSignedList() {
+    tree.install();
+    tree.list(R"(["B034"])");
+    auto manager = std::make_unique<QBVelmoraDeviceManager>(tree.environment(noLibrary));
+    manager->setupCrossSupportDeviceManager(&cross);
+    EXPECT_EQ(manager->velmoraDevices(), Strings{"B034"});
+    return manager;
   }
   // The list is read from files alone: a facade without a library.
   vurov::CVurov noLibrary{[] { return std::shared_ptr<vurov::IDeviceManager>(); }};
@@ -81,11 +91,8 @@ TEST_F(SuccessorList, VersionAndPermissions) {
 }
 
 TEST_F(SuccessorList, OnlyASignedListCountsAndAChangedOneKeepsThePrevious) {
-  tree.install();
-  tree.list(R"(["B034"])");
-  QBVelmoraDeviceManager manager(tree.environment(noLibrary));
-  manager.setupCrossSupportDeviceManager(&cross);
-  ASSERT_EQ(manager.velmoraDevices(), Strings{"B034"});
+  const auto held = managerOfSignedList();
+  QBVelmoraDeviceManager& manager = *held;
   EXPECT_TRUE(manager.isVelmoraSoftwareInstalled());
 
   // Altered after signing, then without its signature: the list stays.
@@ -106,6 +113,26 @@ TEST_F(SuccessorList, OnlyASignedListCountsAndAChangedOneKeepsThePrevious) {
   // The list file gone: empty.
   std::filesystem::remove(tree.shared() / "Excluded_Devices.json");
   EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{});
+}
+
+// The list swapped for a forged one right after its signature was checked (the manager's
+// line saying so is the moment): what is taken is what the signature covered.
+TEST_F(SuccessorList, AListSwappedAfterItsCheckIsNeverTaken) {
+  const auto manager = managerOfSignedList();
+  const auto list = tree.shared() / "Excluded_Devices.json";
+  SuccessorTree::write(tree.shared() / "forged.json", R"(["B035"])");
+  int swaps = 0;
+  corv::setTraceSink([&](std::string_view, int, std::string_view message) {
+    if (message != "signature valid: 1") return;
+    std::filesystem::rename(tree.shared() / "forged.json", list);
+    ++swaps;
+  });
+  const Strings read = manager->readVelmoraDevicesListFile(true);
+  corv::setTraceSink({});
+  ASSERT_EQ(swaps, 1) << "the list was never found signed";
+  EXPECT_EQ(read, Strings{"B034"}) << "a list no signature covers was taken";
+  // Read again, the forged file on disk is not signed: the list stays.
+  EXPECT_EQ(manager->readVelmoraDevicesListFile(true), Strings{"B034"});
 }
 
 TEST_F(SuccessorList, NoSuccessorInstalledHandlesNothing) {
