@@ -61,9 +61,14 @@ void PluginRegistry::BuildPluginList() {
 void PluginRegistry::BuildPluginList(const std::string& folder, PluginList& list) {
   std::error_code error;
   std::filesystem::directory_iterator entry(folder, error), end;
-  if (error) {
-    PLUGIN_LOG(kPluginManager, 0, "Exception caught: %s", error.message().c_str());
-  }
+  // Until something is installed there (a fresh home has no SDK folder), there is nothing
+  // to read: nothing is wrong.
+  if (error == std::errc::no_such_file_or_directory)
+    PLUGIN_LOG(kPluginManager, 2, "No plugins folder at '%s' yet: no plugins from there", folder.c_str());
+  else if (error)
+    PLUGIN_LOG(kPluginManager, 0, "Cannot read the plugins folder '%s' (%s): no plugins from there", folder.c_str(),
+               error.message().c_str());
+  const bool opened = !error;
   for (; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     if (name.empty()) {
@@ -74,7 +79,9 @@ void PluginRegistry::BuildPluginList(const std::string& folder, PluginList& list
     if (!entry->is_directory(typeError) || name == "." || name == "..") continue;
     ScanAndAddPlugin(name, folder);
   }
-  if (error && entry != end) PLUGIN_LOG(kPluginManager, 0, "Exception caught: %s", error.message().c_str());
+  if (opened && error)
+    PLUGIN_LOG(kPluginManager, 0, "Reading the plugins folder '%s' stopped (%s): the plugins after it are left out",
+               folder.c_str(), error.message().c_str());
   std::size_t count = 0;
   {
     std::lock_guard lock(state_.pluginsMutex);

@@ -99,6 +99,41 @@ TEST_F(PluginHostUnitTest, ScanKeepsThePluginsFolderPackageOfADuplicateGUIDAndSk
   EXPECT_EQ(log_.CountStartingWith("Caught exception trying to create Plugin obj. Exception report: "), 1u);
 }
 
+// A first start (no SDK folder yet) says so and names the folder, as no fault; a folder
+// that cannot be read is a fault, named with its reason.
+TEST_F(PluginHostUnitTest, AMissingFolderIsNamedAsNoFaultAndAnUnreadableOneAsOne) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> make;
+    unsigned level;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"not there", [](const std::string& folder) { std::filesystem::remove_all(folder); }, 2,
+       "No plugins folder at '" + SDKFolder() + "' yet: no plugins from there"},
+      {"a file in its place",
+       [this](const std::string& folder) {
+         std::filesystem::remove_all(folder);
+         Write(folder, "");
+       },
+       0, "Cannot read the plugins folder '" + SDKFolder() + "' (Not a directory): no plugins from there"},
+  };
+  Sign(WritePackage(PluginsFolder(), kSignedGUID, "Sketcher", kSketcher));
+  Initialize();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(SDKFolder());
+    const std::size_t faults = log_.CountAtLevel(0) + log_.CountAtLevel(1);
+    impl().BuildPluginList();
+    ASSERT_EQ(log_.Count(c.line), 1u);
+    EXPECT_EQ(log_.Find(c.line)->level, c.level);
+    // The line is the scan's only fault, if it is one.
+    EXPECT_EQ(log_.CountAtLevel(0) + log_.CountAtLevel(1) - faults, c.level <= 1 ? 1u : 0u);
+    // The other folder's plug-ins are read all the same.
+    EXPECT_EQ(impl().GetPluginList().size(), 1u);
+  }
+}
+
 // A version 2 package that reports another API version, as a newer one would.
 class ReportingVersion : public PluginV2 {
  public:
