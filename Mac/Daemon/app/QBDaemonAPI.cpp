@@ -1144,7 +1144,8 @@ bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& g
   const platform_log::LineCause reloads{&reloadLines(), "plug-in reloads"};
   const platform_log::LineCauseScope lines(&reloads);
   const std::string session = plugins.sessionGUIDForPluginGUID(*normalised);
-  if (session.empty()) return false;
+  // Not running: there is nothing to reload, and the call was no less the plug-in's own.
+  if (session.empty()) return true;
   auto manifest = plugins.manifestFilePath(modelId, "tools.json", *normalised);
   plugins.reloadPlugin(plist::Dictionary{{"pluginGUID", guid},
                                          {"sessionGUID", session},

@@ -167,7 +167,8 @@ class QBDaemonAPI {
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
   std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& path);
   std::optional<plist::Dictionary> getPluginInfoForPluginGuid(const std::string& guid);
-  // Refused (false) unless the executable is a known plug-in's, of that GUID.
+  // Refused (false) unless the executable is a known plug-in's, of that GUID; a known plug-in
+  // that is not running has nothing reloaded.
   bool reloadPluginWithModelIdWithExecutablePath(const std::string& guid, std::uint32_t modelId,
                                                  const std::string& executablePath);
   std::int32_t isPluginInstalledForModelIdUnitIdMatchGUID(const std::string& guid, std::uint32_t modelId,

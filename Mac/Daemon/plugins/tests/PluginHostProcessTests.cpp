@@ -196,8 +196,9 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
     }
     return std::nullopt;
   }
-  // What the window shows of the keyboard's first plug-in: whether it is white-listed, its version.
-  std::pair<bool, std::string> shownPlugin() {
+  // What the window shows of the keyboard's first plug-in: whether it is white-listed, its
+  // version; nothing while the agent knows no plug-in of the keyboard.
+  std::optional<std::pair<bool, std::string>> pluginInfo() {
     bool found = false;
     plist::Dictionary info;
     ipc::DaemonAccessClient(session->address())
@@ -208,8 +209,13 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
               m >> found;
               info = ipc::DaemonAccessClient::readDictionary(m);
             });
-    EXPECT_TRUE(found);
-    return {info.getBool("whitelisted"), info.getString("version")};
+    if (!found) return std::nullopt;
+    return std::make_pair(info.getBool("whitelisted"), info.getString("version"));
+  }
+  std::pair<bool, std::string> shownPlugin() {
+    const auto info = pluginInfo();
+    EXPECT_TRUE(info);
+    return info.value_or(std::make_pair(false, std::string()));
   }
   // Turns the dial by `slots` until the plug-in hears a turn of that sign (the first turn of
   // a touch only begins it): that frame, the turn frames of the other sign read before it
@@ -314,6 +320,27 @@ TEST_F(PluginHostProcessTest, TheHostedPluginOfTheDialKeyboardsProfileGetsTheTou
           [&](sdbus::Message& m) { m >> removed; });
   EXPECT_TRUE(removed);
   EXPECT_TRUE(plugin->WaitForLine("closed ")) << log();
+}
+
+// RESTORE DEFAULTS on the dial keyboard's page while its plug-in is not running: the
+// window's reload of the known plug-in is answered, and nothing is reloaded, nor refused.
+TEST_F(PluginHostProcessTest, AReloadOfAKnownPluginWithoutASessionIsAnsweredAndReloadsNothing) {
+  const auto devices = home / "devices";
+  std::filesystem::create_directories(devices);
+  startAgent(devices);
+  ASSERT_TRUE(agent);
+  // Known once the agent, on the bus, shows it.
+  ASSERT_TRUE(eventually([&] {
+    try {
+      return pluginInfo().has_value();
+    } catch (const sdbus::Error&) {
+      return false;  // not on the bus yet
+    }
+  })) << log();
+  EXPECT_EQ(reload(), std::nullopt) << log();
+  // A refused reload would have its line by the time its answer came.
+  EXPECT_EQ(logged("Refusing to reload plugin"), 0u) << log();
+  EXPECT_EQ(logged("Reloaded plugin"), 0u) << log();
 }
 
 // The reloads the settings window asks for as the package's tools change under them (an
