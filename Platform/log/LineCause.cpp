@@ -29,7 +29,8 @@ std::optional<std::string> admitCaused(std::string_view tag, const char* format,
       };
     };
   }
-  const auto heldBack = cause->limiter->admit(key, held);
+  // The source's lines of every tag and format come out in the order of their events.
+  const auto heldBack = cause->limiter->admit(key, held, cause->source);
   if (!heldBack) return std::nullopt;
   return LogRateLimiter::heldBackNote(*heldBack);
 }

@@ -3,8 +3,10 @@
 // at whatever rate it sends them) and the limiter they pass. While a LineCauseScope
 // lives, every line a log writes at a level written by default passes the cause's limiter
 // per source, tag and format: one an interval, the count of those held back at the end of
-// the next one. A log that hands its line on to another log admits it itself and hands it
-// on with no cause in force (UncausedScope), so each line is counted once.
+// the next one; the source's lines of every tag and format come out in the order of their
+// events, a line held back before those that came after it. A log that hands its line on
+// to another log admits it itself and hands it on with no cause in force (UncausedScope),
+// so each line is counted once.
 
 #include <functional>
 #include <optional>

@@ -139,5 +139,100 @@ TEST(LogRateLimiter, TheLastLineHeldBackIsWrittenWhenItsIntervalEnds) {
   EXPECT_EQ(written.size(), 1u);
 }
 
+
+// The lines of one group (one device's kinds of line) on a fake clock whose scheduled tasks
+// run when their time comes, in that order.
+class GroupedLines : public ::testing::Test {
+ protected:
+  struct Task {
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> run;
+  };
+  // A line of `kind` ("connected", "disconnected": each its own source) of the mouse's group;
+  // true when written now.
+  bool line(const std::string& kind) {
+    const auto admitted = limiter.admit(
+        "mouse " + kind,
+        [this, kind] {
+          return LogRateLimiter::HeldLine([this, kind](const std::string& note) { write(kind + note); });
+        },
+        "mouse");
+    if (admitted) write(kind + LogRateLimiter::heldBackNote(*admitted));
+    return admitted.has_value();
+  }
+  void write(const std::string& text) { written.push_back(text); }
+  // Moves the clock by `by`, running the tasks that come due on the way, earliest first.
+  void advance(std::chrono::seconds by) {
+    const auto until = now() + by;
+    for (;;) {
+      auto next = std::min_element(tasks.begin(), tasks.end(), [](auto& a, auto& b) { return a.due < b.due; });
+      if (next == tasks.end() || next->due > until) break;
+      fakeTime.advance(next->due - now());
+      auto run = std::move(next->run);
+      tasks.erase(next);
+      run();
+    }
+    fakeTime.advance(until - now());
+  }
+  std::chrono::steady_clock::time_point now() { return readClock(); }
+
+  FakeClock fakeTime;
+  LogRateLimiter::Clock readClock = fakeTime.clock();
+  std::vector<Task> tasks;
+  LogRateLimiter limiter{60s, readClock, [this](std::chrono::steady_clock::duration delay, std::function<void()> run) {
+                           tasks.push_back({now() + delay, std::move(run)});
+                         }};
+  std::vector<std::string> written;
+};
+
+// A link that flaps: each kind's held line would be written as its own minute ends, the
+// minute of "connected" first; they come out in the order of the events instead, the
+// device's latest state last.
+TEST_F(GroupedLines, HeldLinesComeOutInTheOrderOfTheirEventsTheLatestLast) {
+  const struct Case {
+    const char* name;
+    std::vector<const char*> flaps;  // after the first of each kind, a second apart
+    std::vector<std::string> written;
+  } cases[] = {
+      {"ends connected",
+       {"disconnected", "connected", "disconnected", "connected"},
+       {"connected", "disconnected", "disconnected (1 more like it held back)",
+        "connected (1 more like it held back)"}},
+      {"ends disconnected",
+       {"connected", "disconnected", "connected", "disconnected"},
+       {"connected", "disconnected", "connected (1 more like it held back)",
+        "disconnected (1 more like it held back)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    written.clear();
+    advance(1h);  // every kind's minute over: each writes its next line at once
+    ASSERT_TRUE(line("connected"));
+    advance(1s);
+    ASSERT_TRUE(line("disconnected"));
+    for (const char* kind : c.flaps) {
+      advance(1s);
+      EXPECT_FALSE(line(kind));
+    }
+    advance(2min);
+    EXPECT_EQ(written, c.written);
+  }
+}
+
+// A line written at once while its group holds an earlier line back: that one comes first,
+// and nothing of the group is written after the latest.
+TEST_F(GroupedLines, ALineWrittenAtOnceComesAfterTheLinesItsGroupHeldBefore) {
+  ASSERT_TRUE(line("connected"));
+  advance(30s);
+  ASSERT_TRUE(line("disconnected"));
+  advance(1s);
+  EXPECT_FALSE(line("disconnected"));  // its minute ends 29 s after the next "connected"
+  advance(30s);
+  EXPECT_TRUE(line("connected"));
+  EXPECT_EQ(written, (std::vector<std::string>{"connected", "disconnected", "disconnected", "connected"}));
+  advance(2min);
+  EXPECT_EQ(written.size(), 4u);
+}
+
 }  // namespace
 }  // namespace platform_log
