@@ -13,17 +13,16 @@ platform_log::LogRateLimiter& deviceLines() {
   return *limiter;
 }
 
-std::string addressOf(const void* device) {
-  char text[32];
-  std::snprintf(text, sizeof text, "device %p", device);
-  return text;
-}
-
 }  // namespace
 
 platform_log::LineCause DeviceLineScope::causeOf(std::string device) { return {&deviceLines(), std::move(device)}; }
 
 DeviceLineScope::DeviceLineScope(std::string device) : cause_(causeOf(std::move(device))) {}
 
-DeviceLineScope::DeviceLineScope(const std::shared_ptr<vurov::IDevice>& device)
-    : DeviceLineScope(addressOf(device.get())) {}
+std::string DeviceLineScope::sourceOf(const std::shared_ptr<vurov::IDevice>& device) {
+  char text[32];
+  std::snprintf(text, sizeof text, "device %p", static_cast<const void*>(device.get()));
+  return text;
+}
+
+DeviceLineScope::DeviceLineScope(const std::shared_ptr<vurov::IDevice>& device) : DeviceLineScope(sourceOf(device)) {}

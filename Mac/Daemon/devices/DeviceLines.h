@@ -27,6 +27,9 @@ class DeviceLineScope {
 
   // The cause for lines of `device`, to be put in force later (a pass's, at each of its steps).
   static platform_log::LineCause causeOf(std::string device);
+  // The name the library device's lines go by: its object's setup passes write under it too,
+  // so that the device's lines of its events and of its passes come out in their order.
+  static std::string sourceOf(const std::shared_ptr<vurov::IDevice>& device);
 
  private:
   platform_log::LineCause cause_;

@@ -53,7 +53,7 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
     if (fiber_.finished()) return true;
     // What the pass writes is its device's; a cause put in force inside it stays with its
     // stack from one step to the next.
-    if (!cause_) cause_ = DeviceLineScope::causeOf(name());
+    if (!cause_) cause_ = DeviceLineScope::causeOf(lineSource());
     const platform_log::LineCause* outerCause = platform_log::swapCause(fiberCause_ ? fiberCause_ : &*cause_);
     vurov::cooperative_waiter* outerWaiter = vurov::set_cooperative_waiter(this);
     PassRun* outerPass = std::exchange(tl_running_pass, this);
@@ -110,6 +110,7 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
 
  private:
   std::string name() const;
+  std::string lineSource() const;
 
   std::weak_ptr<DeviceSetupPasses::Queue> queue_;
   runloop::RunLoop& loop_;
@@ -124,7 +125,8 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
 
 class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
  public:
-  Queue(std::string name, runloop::RunLoop& loop) : name_(std::move(name)), loop_(loop) {}
+  Queue(std::string name, runloop::RunLoop& loop, std::string lineSource)
+      : name_(std::move(name)), lineSource_(lineSource.empty() ? name_ : std::move(lineSource)), loop_(loop) {}
 
   void requestConnection(bool settingsRetained, ConnectionPass pass, std::uint32_t retryDelayPercent) {
     retryDelayPercent_ = retryDelayPercent;
@@ -184,6 +186,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   bool pending() const { return running_ || !waiting_.empty(); }
   bool runningHere() const { return running_ && running_->inside(); }
   const std::string& name() const { return name_; }
+  const std::string& lineSource() const { return lineSource_; }
 
  private:
   struct Waiting {
@@ -278,6 +281,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   }
 
   std::string name_;
+  std::string lineSource_;
   runloop::RunLoop& loop_;
   std::shared_ptr<PassRun> running_;
   const void* runningSubject_ = nullptr;
@@ -299,8 +303,13 @@ std::string PassRun::name() const {
   return queue ? queue->name() : std::string("a removed device");
 }
 
-DeviceSetupPasses& HeldSetupPasses::of(const std::string& name, runloop::RunLoop& loop) {
-  if (!passes_) passes_ = std::make_unique<DeviceSetupPasses>(name, loop);
+std::string PassRun::lineSource() const {
+  auto queue = queue_.lock();
+  return queue ? queue->lineSource() : std::string("a removed device");
+}
+
+DeviceSetupPasses& HeldSetupPasses::of(const std::string& name, runloop::RunLoop& loop, const std::string& lineSource) {
+  if (!passes_) passes_ = std::make_unique<DeviceSetupPasses>(name, loop, lineSource);
   return *passes_;
 }
 
@@ -309,8 +318,8 @@ void HeldSetupPasses::forget() {
   if (passes) passes->cancel();
 }
 
-DeviceSetupPasses::DeviceSetupPasses(std::string name, runloop::RunLoop& loop)
-    : queue_(std::make_shared<Queue>(std::move(name), loop)) {}
+DeviceSetupPasses::DeviceSetupPasses(std::string name, runloop::RunLoop& loop, std::string lineSource)
+    : queue_(std::make_shared<Queue>(std::move(name), loop, std::move(lineSource))) {}
 
 DeviceSetupPasses::~DeviceSetupPasses() { cancel(); }
 

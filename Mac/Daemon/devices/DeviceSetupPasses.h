@@ -35,8 +35,9 @@ class DeviceSetupPasses {
   using Pass = std::function<void()>;
   using ConnectionPass = std::function<void(bool settingsRetained)>;
 
-  // The passes run on `loop`, which outlives them.
-  DeviceSetupPasses(std::string name, runloop::RunLoop& loop);
+  // The passes run on `loop`, which outlives them. What they write is the lines of
+  // `lineSource` (DeviceLines.h; empty: of `name`), as are the device's other lines.
+  DeviceSetupPasses(std::string name, runloop::RunLoop& loop, std::string lineSource = {});
   ~DeviceSetupPasses();
   DeviceSetupPasses(const DeviceSetupPasses&) = delete;
   DeviceSetupPasses& operator=(const DeviceSetupPasses&) = delete;
@@ -78,8 +79,9 @@ class HeldSetupPasses {
   HeldSetupPasses(const HeldSetupPasses&) = delete;
   HeldSetupPasses& operator=(const HeldSetupPasses&) = delete;
 
-  // The passes, made named `name` on `loop` (which outlives them) if none are.
-  DeviceSetupPasses& of(const std::string& name, runloop::RunLoop& loop);
+  // The passes, made named `name` on `loop` (which outlives them), their lines those of
+  // `lineSource`, if none are.
+  DeviceSetupPasses& of(const std::string& name, runloop::RunLoop& loop, const std::string& lineSource = {});
   // The passes, or null.
   DeviceSetupPasses* existing() const { return passes_.get(); }
   // Cancels the passes and lets them go; a pass asked for while they end gets new ones.

@@ -11,6 +11,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/DeviceLines.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
@@ -283,6 +284,10 @@ std::shared_ptr<vurov::IFeature> QBDravikDevice::feature_by_id(unsigned featureI
 bool QBDravikDevice::isConnected() const { return device_ && library_device::connected(device_); }
 
 std::string QBDravikDevice::description() const { return "<QBDravikDevice name=\"" + deviceName() + "\">"; }
+
+DeviceSetupPasses& QBDravikDevice::setupPasses() {
+  return setupPasses_.of(description(), mainLoop(), device_ ? DeviceLineScope::sourceOf(device_) : std::string());
+}
 
 bool QBDravikDevice::capsLockState() const {
   auto* lock = implementationAs<QBCapsLockSource>(*this, kLockKeysFeature);

@@ -283,8 +283,9 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
 
   // ---- setup passes ----
   // This object's setup passes (DeviceSetupPasses.h), made at the first pass asked for and
-  // let go at its removal: what talks to the device runs as one of them.
-  DeviceSetupPasses& setupPasses() { return setupPasses_.of(description(), mainLoop()); }
+  // let go at its removal: what talks to the device runs as one of them. Their lines are the
+  // library device's (DeviceLines.h), as those of its events are.
+  DeviceSetupPasses& setupPasses();
   DeviceSetupPasses* existingSetupPasses() const { return setupPasses_.existing(); }
   // See HeldSetupPasses.
   bool outsideSetupPass() const { return setupPasses_.outsidePass(); }
