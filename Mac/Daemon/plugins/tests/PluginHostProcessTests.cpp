@@ -6,7 +6,9 @@
 // over the bus stops the server, which closes the plug-in's connection.
 //
 // The agent and the plug-in run in a network namespace of their own, so that the server's
-// fixed port is free whatever else runs beside the test.
+// fixed port is free whatever else runs beside the test. The installed plug-ins' key must be
+// root's: run as a user, the program is root of a root of its own (testing/netns/OwnRoot.h),
+// where the user's files are root's.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -35,6 +37,7 @@
 #include "Platform/plist/File.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "testing/netns/NamespaceRig.h"
+#include "testing/netns/OwnRoot.h"
 
 // Last: Xlib's macros clash with names above.
 #include "Mac/Daemon/plugins/tests/ActiveWindow.h"
@@ -47,6 +50,9 @@ using namespace std::chrono_literals;
 using corv::testing::NamespaceRig;
 using corv::testing::RigProcess;
 
+// Why the program, run as a user, is not root of its own root (empty: it is, or it runs as root).
+std::string ownRootRefused;
+
 constexpr const char* kHostedGUID = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // on the agent's hosted list
 constexpr std::uint16_t kPluginPort = 10134;
 // Where the agent sees the test's plug-ins folder (a folder of root's below "/"; only the
@@ -58,7 +64,10 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
   void SetUp() override {
     SimulatedMouseAgentTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (::geteuid() != 0) GTEST_SKIP() << "the installed plug-ins' key must be root's: the test runs as root";
+    if (!ownRootRefused.empty())
+      GTEST_SKIP() << "the installed plug-ins' key must be root's, and this user may not be root of a root of its "
+                      "own here: "
+                   << ownRootRefused;
     if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     std::string whyNot;
     rig = NamespaceRig::Create(1, whyNot);
@@ -448,3 +457,10 @@ TEST_F(PluginHostProcessTest, APackageRenamedOverDuringReloadsIsNeverTrustedWith
 
 }  // namespace
 }  // namespace agent::testing
+
+int main(int argc, char** argv) {
+  // Before any thread: only a single-threaded process may make a user namespace.
+  if (::geteuid() != 0) corv::testing::EnterOwnRoot(agent::testing::ownRootRefused);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
