@@ -6,10 +6,10 @@
 // the interval ends, with the count of those held before it: a flood's last word (a
 // device's latest state) is never lost to a quiet that follows. Sources may form a group
 // (the lines of every kind one device causes): the group's lines come out in the order of
-// their events, a line held back in it written before any later line of the group, so the
-// group's last line is its latest. At most kMaxSources sources
-// are followed; once that many are, those quiet for an interval are forgotten, and
-// newcomers beyond share one entry. Safe from any thread.
+// their events, a line held back in it written before any later line of the group (before
+// its own interval ends, where need be), so the group's last line is its latest. At most
+// kMaxSources sources are followed; once that many are, those quiet for an interval are
+// forgotten, and newcomers beyond share one entry. Safe from any thread.
 
 #include <chrono>
 #include <cstddef>
@@ -43,8 +43,8 @@ class LogRateLimiter {
   // how many were held back since the source's last line written. `held` makes the writer
   // of a line held back (asked only then, and only with a scheduler); the latest one held
   // in an interval is written when the interval ends, unless a line of the source came
-  // after the interval first. With a `group`, the lines the group's other sources hold back
-  // are written first, in the order held, before the line admitted now (or written held).
+  // after the interval first. With a `group`, the lines the group's other sources held back
+  // before this one are written first, in the order held, before it is (now, or held).
   std::optional<std::uint64_t> admit(const std::string& source, const std::function<HeldLine()>& held = {},
                                      const std::string& group = {});
 
