@@ -257,12 +257,17 @@ TEST_F(AgentProcessTest, TheAgentReadsItsNamedArgumentsAndSaysWhichItCannotRead)
 }
 
 // The plug-in host's lines are in the agent's log, under the host's log name and led by its
-// tag: the informative lines of its start at the agent's detail level.
+// tag: the informative lines of its start at the agent's detail level. On this fresh home
+// there is no SDK folder yet: the host names it, and finds nothing wrong.
 TEST_F(AgentProcessTest, ThePluginHostsLinesAreInTheAgentsLogUnderItsName) {
   NotificationLog notes(session->address());
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
   ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
   EXPECT_TRUE(agent.waitForLog("CorvMgrDaemon [XLogPluginManager] PluginManager: Creating renderer\n"));
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("PluginManager: No plugins folder at '" +
+                                                (home / ".local/share/corvane/Plugins").string() +
+                                                "' yet: no plugins from there\n"));
+  EXPECT_THAT(agent.log(), ::testing::Not(::testing::HasSubstr("PluginManager: Exception caught")));
 }
 
 // Log collection through the running agent and the script it ships: the suite's log files
