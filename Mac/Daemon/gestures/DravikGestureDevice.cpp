@@ -125,7 +125,7 @@ void DravikGestureDevice::readWheelMode(WheelModeRead done) {
   std::shared_ptr<vurov::IFeature211XPivexBase> pivex = pivexFeature<vurov::IFeature2110Pivex>(device_, 0x2110);
   if (!pivex) pivex = pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
   if (!pivex) {
-    done(std::nullopt);
+    done(0);  // no Pivex wheel: no mode
     return;
   }
   deliverWheelMode(pivex->GetRatchetControlModeAsync(), "GetRatchetControlMode", std::move(done));

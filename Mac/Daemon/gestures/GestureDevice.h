@@ -77,8 +77,9 @@ class GestureDevice {
   // The device's pointer-resolution implementation exists (0x2201).
   virtual bool hasPointerResolution() const = 0;
   // The wheel's ratchet mode (1 free spin, 2 ratchet), asked on the device's request path
-  // without waiting for it: `done` runs later on the main loop with the mode, or with
-  // nullopt where it cannot be read; never once the device object is gone.
+  // without waiting for it: `done` runs later on the main loop with the mode (0 for a device
+  // without a Pivex wheel), or with nullopt where the wheel's answer did not come; never once
+  // the device object is gone.
   using WheelModeRead = std::function<void(std::optional<int> mode)>;
   virtual void readWheelMode(WheelModeRead done) { done(std::nullopt); }
   // Writes the mode to the wheel the same way (to the one with tunable torque where the

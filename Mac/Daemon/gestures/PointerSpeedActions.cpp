@@ -80,11 +80,17 @@ constexpr const char* kPivexTag = "QBPivexModeAction";
 // it. `ended` runs when the press is done with the device, whatever it answered.
 void toggleOnce(const std::shared_ptr<GestureDevice>& device, const std::function<void()>& ended) {
   device->readWheelMode([device, ended](std::optional<int> current) {
-    if (current != 1 && current != 2) {
-      if (current)
+    if (!current) {
+      gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: the stored mode stays.");
+      ended();
+      return;
+    }
+    if (*current != 1 && *current != 2) {
+      // No mode to switch from (a mouse without a Pivex wheel reads as 0): the new mode is
+      // 0, which leaves the wheel as it is, and nothing is sent.
+      if (*current != 0)
         gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel is in mode %d: nothing to switch.", *current);
-      else
-        gesturelog::line(LogLevel::Error, kPivexTag, "-- the wheel mode could not be read: the stored mode stays.");
+      device->updateCurrentDeviceSettings(plist::Dictionary{{wheel_mode_switch::kButtonWheelModeKey, 0}});
       ended();
       return;
     }

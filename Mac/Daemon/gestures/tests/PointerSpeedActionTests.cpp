@@ -68,8 +68,9 @@ TEST_F(PointerSpeedActions, WheelModeToggle) {
       {2, false, {"write wheel mode 1", "update current settings"}, 1},
       {1, false, {"write wheel mode 2", "update current settings"}, 2},
       {1, true, {"write wheel mode 2"}, -1},
-      {5, false, {}, -1},
-      {std::nullopt, false, {}, -1},
+      {5, false, {"update current settings"}, 0},  // no mode to switch from: 0, nothing sent
+      {0, false, {"update current settings"}, 0},  // a mouse without a Pivex wheel
+      {std::nullopt, false, {}, -1},               // the wheel did not answer: nothing stored
   };
   const std::shared_ptr<GestureDevice> toggled(&device, [](GestureDevice*) {});
   for (const Row& row : rows) {

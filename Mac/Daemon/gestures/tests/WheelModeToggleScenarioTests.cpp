@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Mice, WheelModeAccess,
                                            PivexFeatures{"Both", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WheelModeToggleScenario, AMouseWithoutPivexHasNoModeToReadOrWrite) {
+TEST_F(WheelModeToggleScenario, AMouseWithoutPivexReadsAsNoModeAndTakesNone) {
   ASSERT_NO_FATAL_FAILURE(connectMouse(false, false));
-  EXPECT_EQ(readMode(), std::nullopt);
+  EXPECT_EQ(readMode(), std::optional<int>(0));
   EXPECT_FALSE(writeMode(1));
 }
 
