@@ -55,7 +55,7 @@ class LogRateLimiter {
   struct Source {
     std::chrono::steady_clock::time_point lastLine;
     std::uint64_t heldBack = 0;
-    HeldLine latestHeld;  // the writer of the last line held back, while one waits
+    HeldLine latestHeld;       // the writer of the last line held back, while one waits
     std::uint64_t heldAt = 0;  // when it was held, in the order of all lines held
     std::string group;
   };
