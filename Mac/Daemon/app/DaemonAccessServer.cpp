@@ -108,6 +108,7 @@ Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answ
       if (answer == Answer::OnceStored) onceStored->answer(c);
     } else {
       static_cast<void>(answer);  // a result is its own answer, sent after the work
+      static_cast<void>(onceStored);
       replyResult(c, work());
     }
   };
