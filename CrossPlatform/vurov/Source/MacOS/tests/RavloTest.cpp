@@ -139,8 +139,11 @@ TEST_F(RavloTest, MatchedDeviceIsSwitchedBackAndTalksOverTheReportCharacteristic
 
 TEST_F(RavloTest, WithoutWritingToTheLinkTheSwitchBackGoesTheHidWay) {
   startMatched(false);
-  ASSERT_TRUE(eventually([&] { return hidWrites().size() == 2; }));
-  EXPECT_EQ(hidWrites()[1], padded({0x11, 0xFF, 0x00, 0x1F}, 20));
+  // The first message, then the switch back (again, should the peripheral be matched again),
+  // all the HID way.
+  ASSERT_TRUE(eventually([&] { return hidWrites().size() >= 2; }));
+  const auto written = hidWrites();
+  for (std::size_t i = 1; i < written.size(); ++i) EXPECT_EQ(written[i], padded({0x11, 0xFF, 0x00, 0x1F}, 20)) << i;
   EXPECT_TRUE(gatt->writes().empty());
   Bytes message = padded({0x11, 0xFF, 0x00, 0x1A}, 20);
   EXPECT_FALSE(bus->ravlo()->dowrite(device, message));
