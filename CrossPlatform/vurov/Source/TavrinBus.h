@@ -203,7 +203,6 @@ class TavrinBus : public IDevice,
   bool notifications_enabled() const { return m_notificationsEnabled.load(); }
   bool software_present() const { return m_softwarePresent.load(); }
   bool enumeration_window() const { return m_enumerationWindow.load(); }
-  bool ask_window() const { return m_askWindow.load(); }
   int32_t expected_count() const { return m_expectedCount.load(); }
   size_t arrival_count();
   uint64_t connection_passes_run() const { return m_connectionPasses.passesRun(); }
