@@ -991,9 +991,10 @@ class StateFolder {
 // A's link, and B's ServerHello, from a relay on the bridge, and answers at its own address
 // on the peers' port with that hello. While B is down (and A's guard has forgotten the
 // pings), as B comes back, and as A restarts with B up, the outsider sends the pings to A
-// from that address: A opens no connection to it, and its tunnel to the real B comes up
-// each time. A connection A is told to open to the outsider is answered with B's hello,
-// which A refuses: nothing is promoted.
+// from that address: A connects to it only where it was told to and while a discovery pass
+// of its own asks for answers, and its tunnel to the real B comes up each time. Each
+// connection A opens to the outsider is answered with B's hello, which A refuses: nothing
+// is promoted.
 TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsUpTheTunnelToTheRealPeer) {
   constexpr size_t kReplayer = 1;
   StateFolder stateOfA, stateOfB;
@@ -1038,6 +1039,16 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
   const std::string notNewer = "PingPacket of host host-b sent at ";
   const std::string promotedToReplayer =
       "Promoted pending connection, peer: host-b (" + OutsiderAddress(kReplayer) + ":";
+  // The tries an ended A made at the outsider's address because a replayed ping came while
+  // one of its passes ran (the pass the test forces, or one still running from before); the
+  // outsider may have been connected by fewer, as a try made last may have been on its way.
+  auto passTriesAtReplayer = [&](const RigProcess& peer) {
+    const std::string to = "to: " + OutsiderAddress(kReplayer) + ":";
+    return static_cast<size_t>(std::count_if(peer.Lines().begin(), peer.Lines().end(), [&](const std::string& line) {
+      return line.find("answered this host's discovery") != std::string::npos && line.find(to) != std::string::npos;
+    }));
+  };
+  size_t triesOfTheFirstA = 0;
   // Both try, as the agents do after a restart and after losing the peer, the pings sent
   // again before each try, until A's tunnel to B is up.
   auto pairBesideTheReplayer = [&] {
@@ -1061,7 +1072,7 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
   EXPECT_TRUE(
       a->WaitForLine("Refused a ServerHelloPacket from " + OutsiderAddress(kReplayer) + ": a copy of one seen before."))
       << a->Transcript();
-  EXPECT_EQ(answerer.Connections(), 1u);
+  EXPECT_GE(answerer.Connections(), 1u);
 
   // B comes back.
   b = StartPeer(kB, "host-b", "1 0 host-a", stateOfB.Path());
@@ -1074,15 +1085,21 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
   a->Finish();
   EXPECT_EQ(a->CountLines(promotedToReplayer), 0u) << a->Transcript();
   EXPECT_EQ(a->CountLines("Promoted pending connection, peer: host-b (" + NamespaceRig::MemberAddress(kB) + ":"), 1u);
+  triesOfTheFirstA = passTriesAtReplayer(*a);
   a = StartPeer(kA, "host-a", "0 1 host-b", stateOfA.Path());
   ASSERT_TRUE(a);
   EXPECT_TRUE(replayPings(notNewer)) << a->Transcript();
   EXPECT_TRUE(pairBesideTheReplayer()) << a->Transcript();
   EXPECT_EQ(a->CountLines(promotedToReplayer), 0u) << a->Transcript();
   EXPECT_EQ(a->CountLines("Promoted pending connection, peer: host-b (" + NamespaceRig::MemberAddress(kB) + ":"), 1u);
-  EXPECT_EQ(answerer.Connections(), 1u) << "a replayed ping opened a connection to the outsider";
   a->WriteLine("send 1 to-the-real-b");
   EXPECT_TRUE(b->WaitForLine("device data 0 to-the-real-b")) << b->Transcript();
+  a->WriteLine("quit");
+  a->Finish();
+  EXPECT_EQ(a->CountLines(promotedToReplayer), 0u) << a->Transcript();
+  EXPECT_LE(answerer.Connections(), 1u + triesOfTheFirstA + passTriesAtReplayer(*a))
+      << "a replayed ping opened a connection to the outsider outside A's passes\n"
+      << a->Transcript();
 }
 
 // The hello A sent B through a relay on the bridge, sent again by the outsider on new
