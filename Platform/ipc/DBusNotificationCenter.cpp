@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/BusReach.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/RefusalLog.h"
@@ -243,9 +244,9 @@ class DBusNotificationCenter::Bus {
 
   void judge(const std::string& sender, sdbus::Message& message, const Wanted& wanted) {
     const auto& credentials = verdicts_.at(sender);
-    if (credentials && credentials->uid == options_.acceptedUid) {
+    if (credentials ? credentials->uid == options_.acceptedUid : leftThisUsersOwnBus()) {
       if (auto notification = decode(sender, message, wanted)) {
-        notification->senderProcess = credentials->process;
+        if (credentials) notification->senderProcess = credentials->process;
         observers_.deliver(*notification);
       }
       return;
@@ -256,6 +257,14 @@ class DBusNotificationCenter::Bus {
       return "refused a notification from " + sender + " (uid " +
              (credentials ? std::to_string(credentials->uid) : std::string("unknown")) + ")";
     });
+  }
+
+  // A sender the bus cannot tell any more (it posted and left before its look-up was
+  // answered) was of this user when no other user can reach the bus at all: a short-lived
+  // poster's last notification is not lost to a slow receiver. Who posted it stays unknown.
+  bool leftThisUsersOwnBus() const {
+    return options_.acceptedUid == ::geteuid() &&
+           BusReach::ofConnection(connection_->getEventLoopPollData().fd).onlyThisUser;
   }
 
   void log(const std::string& line) {

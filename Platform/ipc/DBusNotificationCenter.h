@@ -7,9 +7,10 @@
 // process only the names it observes (names with a quote or backslash share one rule
 // without arg0). A notification is delivered only when its sender is a connection of this
 // user (org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID, cached
-// per unique name); others are dropped and logged, a line a minute per user with the
-// count of its refused notifications (RefusalLog.h). A delivered notification carries the
-// process that posted it when the bus told it. Notifications reach observers in the
+// per unique name); a sender that left the bus before it could be asked counts as this
+// user's only on a bus no other user can reach (BusReach.h). Others are dropped and logged,
+// a line a minute per user with the count of its refused notifications (RefusalLog.h). A
+// delivered notification carries the process that posted it when the bus told it. Notifications reach observers in the
 // order the bus sent them.
 //
 // The connection lives on a thread of the center's own, driven by a run loop through

@@ -1,6 +1,6 @@
 #pragma once
 // What the bus tests share: a private bus, a loop to receive on, a log that can be waited
-// for, and a sender check that calls chosen connections foreign.
+// for, a sender check that calls chosen connections foreign and one that can tell nobody.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,6 +32,12 @@ class ForeignSenderCheck final : public SenderCheck {
 
  private:
   std::vector<std::string> trusted_;
+};
+
+// A check that cannot tell any sender's user, as for senders gone before they are asked.
+class UnknownSenderCheck final : public SenderCheck {
+ public:
+  void lookUp(const std::string&, Verdict done) override { done(std::nullopt); }
 };
 
 class BusTest : public ::testing::Test {

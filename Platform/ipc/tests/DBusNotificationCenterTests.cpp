@@ -178,6 +178,50 @@ TEST_F(DBusCenter, RefusesNotificationsFromAnotherUser) {
   EXPECT_EQ(objects, std::vector<std::string>{"own"});
 }
 
+// A poster that left the bus before the receiver could ask who it was (the check here
+// can tell nobody): its notification is taken, without a process, from a bus no other
+// user can reach, and refused from one whose socket other users may reach.
+TEST_F(DBusCenter, ANotificationOfASenderGoneBeforeItsLookUpCountsOnlyOnThisUsersOwnBus) {
+  const struct {
+    PrivateBus::Users users;
+    bool delivered;
+  } cases[] = {{PrivateBus::Users::kOwnerOnly, true}, {PrivateBus::Users::kEveryone, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delivered ? "a bus of this user alone" : "a bus other users may reach");
+    bus = std::make_unique<PrivateBus>(c.users);
+    auto opts = options();
+    opts.senderCheck = [](sdbus::IConnection&, std::function<void()>) -> std::unique_ptr<SenderCheck> {
+      return std::make_unique<UnknownSenderCheck>();
+    };
+    DBusNotificationCenter center(opts);
+    std::vector<Notification> received;
+    center.addObserver("com.corvane.test.gone", loop, [&](const Notification& notification) {
+      received.push_back(notification);
+      loop.stop();
+    });
+    const size_t loggedBefore = logged().size();
+    onLog = [&] {
+      const auto lines = logged();
+      for (size_t i = loggedBefore; i < lines.size(); ++i)
+        if (lines[i].find("refused a notification from") != std::string::npos) loop.stop();
+    };
+    Poster poster(bus->address(), "com.corvane.test.gone", "gone");
+    ASSERT_TRUE(runUntilStopped());
+    EXPECT_EQ(poster.finish(), 0);
+    onLog = [] {};
+    if (c.delivered) {
+      ASSERT_EQ(received.size(), 1u);
+      EXPECT_EQ(received[0].object, "gone");
+      EXPECT_EQ(received[0].senderProcess, std::nullopt);
+    } else {
+      EXPECT_TRUE(received.empty());
+      const auto lines = logged();
+      ASSERT_GT(lines.size(), loggedBefore);
+      EXPECT_NE(lines.back().find("(uid unknown)"), std::string::npos) << lines.back();
+    }
+  }
+}
+
 class OtherUserBusTest : public BusTest {
  protected:
   static constexpr uid_t kOtherUid = 65534;  // nobody

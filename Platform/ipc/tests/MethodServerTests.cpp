@@ -283,12 +283,6 @@ TEST_F(MethodServerTest, RefusedCallsOfManyConnectionsOfOneUserAreOneLineAMinute
   });
 }
 
-// A check that cannot tell any sender's user, as for callers gone before they are asked.
-class UnknownSenderCheck final : public SenderCheck {
- public:
-  void lookUp(const std::string&, Verdict done) override { done(std::nullopt); }
-};
-
 // Short-lived callers of this user's bus, each on a connection of its own, whose user the
 // bus cannot tell: served, and a line a minute per method with their count, not a line each.
 TEST_F(MethodServerTest, CallsServedOnTrustAreOneLineAMinutePerMethodWithTheirCount) {
