@@ -1048,7 +1048,6 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
       return line.find("answered this host's discovery") != std::string::npos && line.find(to) != std::string::npos;
     }));
   };
-  size_t triesOfTheFirstA = 0;
   // Both try, as the agents do after a restart and after losing the peer, the pings sent
   // again before each try, until A's tunnel to B is up.
   auto pairBesideTheReplayer = [&] {
@@ -1085,7 +1084,7 @@ TEST_F(ReplayNamespaceTest, ARestartBesideAReplayerOfPingsAndAServerHelloBringsU
   a->Finish();
   EXPECT_EQ(a->CountLines(promotedToReplayer), 0u) << a->Transcript();
   EXPECT_EQ(a->CountLines("Promoted pending connection, peer: host-b (" + NamespaceRig::MemberAddress(kB) + ":"), 1u);
-  triesOfTheFirstA = passTriesAtReplayer(*a);
+  const size_t triesOfTheFirstA = passTriesAtReplayer(*a);
   a = StartPeer(kA, "host-a", "0 1 host-b", stateOfA.Path());
   ASSERT_TRUE(a);
   EXPECT_TRUE(replayPings(notNewer)) << a->Transcript();
