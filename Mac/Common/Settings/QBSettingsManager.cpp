@@ -281,16 +281,7 @@ bool QBSettingsManager::storeCachedSettings(std::uint32_t pid) {
   return true;
 }
 
-namespace {
-// The AskedChanges alive on this thread.
-thread_local int askedChangeScopes = 0;
-}  // namespace
-
-QBSettingsManager::AskedChanges::AskedChanges() { ++askedChangeScopes; }
-QBSettingsManager::AskedChanges::~AskedChanges() { --askedChangeScopes; }
-
 void QBSettingsManager::queueWrite(const fs::path& path, DeferredSettingsWrites::Snapshot snapshot) {
-  const auto pace = askedChangeScopes > 0 ? DeferredSettingsWrites::Pace::AtOnce : DeferredSettingsWrites::Pace::Spaced;
   auto unlessUnreadable = [this, path, snapshot = std::move(snapshot)]() -> std::shared_ptr<const plist::Value> {
     {
       std::lock_guard lock(unreadableMutex_);
@@ -302,13 +293,15 @@ void QBSettingsManager::queueWrite(const fs::path& path, DeferredSettingsWrites:
     }
     return snapshot();
   };
-  deferredWrites_->queue(path, std::move(unlessUnreadable), pace);
+  deferredWrites_->queue(path, std::move(unlessUnreadable));
 }
 
 void QBSettingsManager::waitForPendingWrites() { deferredWrites_->waitForPendingWrites(); }
 
-void QBSettingsManager::afterAskedWrites(std::function<void()> then) {
-  deferredWrites_->afterWritesQueuedAtOnce(std::move(then));
+std::uint64_t QBSettingsManager::changesMark() { return deferredWrites_->queued(); }
+
+void QBSettingsManager::writeChangesAtOnce(std::uint64_t mark, DeferredSettingsWrites::Outcome then) {
+  deferredWrites_->writeAtOnce(mark, std::move(then));
 }
 
 plist::Dictionary* QBSettingsManager::_get_ro_dictionary(std::uint32_t pid) {

@@ -13,10 +13,10 @@
 // so a change costs its caller the keys it changes, not the file. Writes are atomic
 // (temporary file, fsync, rename, fsync of the folder); queued writes of one file coalesce
 // to the latest state, a failed write is tried again until it lands, and all are carried
-// out before the store goes away. A change made while an AskedChanges lives on its thread
-// (one a person asked for) is written as soon as its file can be; the store's other writes
-// of a file are a second apart at the least (the changes in between go with the next). Reads are served from the cache, so a read right after a
-// change sees it. A settings file that cannot be parsed is logged, kept aside as
+// out before the store goes away. A file's writes are a second apart at the least (the
+// changes in between go with the next), unless the one who asked for a change has it
+// written at once: changesMark() before it, writeChangesAtOnce() after it. Reads are
+// served from the cache, so a read right after a change sees it. A settings file that cannot be parsed is logged, kept aside as
 // "<name>.corrupt" and read as absent.
 //
 // The per-key lines of a change (what changed, and the difference of a changed dictionary)
@@ -75,17 +75,6 @@ class QBSettingsManager {
     static Configuration fromEnvironment(std::string bundleVersion);
   };
 
-  // While one lives, the writes of the changes its thread makes are queued at once
-  // (DeferredSettingsWrites::Pace::AtOnce): what a person asked for is on disk as soon as
-  // it can be written. Scopes nest; made and ended on one thread.
-  class AskedChanges {
-   public:
-    AskedChanges();
-    ~AskedChanges();
-    AskedChanges(const AskedChanges&) = delete;
-    AskedChanges& operator=(const AskedChanges&) = delete;
-  };
-
   explicit QBSettingsManager(Configuration configuration);
   // Waits for every queued write.
   ~QBSettingsManager();
@@ -107,9 +96,13 @@ class QBSettingsManager {
   bool storePesistentDictionary(const plist::Dictionary* dictionary, const std::filesystem::path& path);
   // Blocks until every write queued so far is on disk.
   void waitForPendingWrites();
-  // Runs `then` on the writing queue once every write of an asked change made so far is
-  // carried out (landed or failed); returns at once.
-  void afterAskedWrites(std::function<void()> then);
+  // The mark before a change someone asked for: the count of writes queued so far.
+  std::uint64_t changesMark();
+  // Writes at once what was changed since `mark` (the files whose writes were queued after
+  // it), and runs `then` on the writing queue once each is carried out: with nullopt when
+  // every one landed, else the reason of a failure (the changes then stay in the cache and
+  // their writes are tried again until they land). Returns at once.
+  void writeChangesAtOnce(std::uint64_t mark, DeferredSettingsWrites::Outcome then);
 
   // A copy of the stored settings of the product id as they are (no creation, merge or
   // unfolding); nullopt when there are none.

@@ -150,6 +150,16 @@ class SettingsWritesTest : public SettingsStoreTest {
     EXPECT_EQ(counterOnDisk(0xFFFF), 1) << "the previous file is not intact";
   }
 
+  // Writes at once what changed since `mark`: the failure it reports, when one (within a
+  // guard of 10 s: without an outcome, one saying so).
+  std::optional<std::string> outcomeOfWritingAtOnce(std::uint64_t mark) {
+    auto outcome = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto heard = outcome->get_future();
+    store().writeChangesAtOnce(mark, [outcome](std::optional<std::string> failure) { outcome->set_value(failure); });
+    if (heard.wait_for(10s) != std::future_status::ready) return "no outcome: the writes did not go at once";
+    return heard.get();
+  }
+
   GatedWriter gate_;
   std::mutex linesMutex_;
   std::vector<TraceLine> lines_;
@@ -282,27 +292,23 @@ TEST_F(SettingsWritesTest, AChangeWhileTheFileIsWrittenWaitsForTheSpacing) {
   EXPECT_EQ(counterOnDisk(0x4082), 2);
 }
 
-// A change a person asked for (made in an AskedChanges scope) is written at once, even in
+// A change a person asked for (written at once from its mark) is written at once, even in
 // the spacing after another write of its file, and takes the agent's own change waiting
 // there along; the agent's next change waits for the spacing from it.
 TEST_F(SettingsWritesTest, AnAskedChangeIsWrittenAtOnceWithinTheSpacing) {
   runloop::ManualRunLoop timers;
   const auto writesBefore = mouseFileWrittenAndQuiet(timers);
   const auto askFor = [this](std::int64_t value) {
-    std::promise<void> landed;
-    {
-      QBSettingsManager::AskedChanges asked;
-      store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(value));
-    }
-    store().afterAskedWrites([&landed] { landed.set_value(); });
-    landed.get_future().wait();
+    const std::uint64_t mark = store().changesMark();
+    store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(value));
+    return outcomeOfWritingAtOnce(mark);
   };
   store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(1));
   store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, *Value::dict({{"other", 2}}).asDict());
   store().deferredWritingQueue().sync([] {});
   ASSERT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 1);
 
-  askFor(3);
+  EXPECT_EQ(askFor(3), std::nullopt);
   EXPECT_EQ(counterOnDisk(0x4082), 3) << "the asked change waited for the spacing";
   const auto onDisk = QBSettingsManager::loadPesistentDictionary(fileOf(0x4082));
   EXPECT_EQ(onDisk ? onDisk->getInteger("other", -1) : -1, 2) << "the waiting change was not taken along";
@@ -312,11 +318,58 @@ TEST_F(SettingsWritesTest, AnAskedChangeIsWrittenAtOnceWithinTheSpacing) {
   store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(4));
   store().deferredWritingQueue().sync([] {});
   EXPECT_EQ(counterOnDisk(0x4082), 3) << "the agent's change after an asked one did not wait for the spacing";
-  askFor(5);
+  EXPECT_EQ(askFor(5), std::nullopt);
   EXPECT_EQ(counterOnDisk(0x4082), 5);
   timers.advance(DeferredSettingsWrites::kWriteSpacing);
   store().deferredWritingQueue().sync([] {});
   EXPECT_EQ(gate_.countersWritten(fileOf(0x4082)).size(), writesBefore + 3);
+}
+
+// Who waits for an asked change hears when its write fails, also when it asks while that
+// write is under way, and while it waits for its retry; the change stays in the store and
+// the next asked change, once there is room, lands with it. A mark after which nothing
+// changed is answered at once, whatever else failed.
+TEST_F(SettingsWritesTest, AnAskedChangeWhoseWriteFailsIsAnsweredWithTheFailure) {
+  runloop::ManualRunLoop timers;
+  mouseFileWrittenAndQuiet(timers);
+  const std::string reason = "No space left on device";
+  gate_.failWith(reason);
+
+  std::uint64_t mark = store().changesMark();
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(1));
+  EXPECT_EQ(outcomeOfWritingAtOnce(mark), reason);
+  EXPECT_EQ(store().accessSettingsByDevicePidUnitId(0x4082, 0)->getInteger("counter", -1), 1)
+      << "the change is not kept in memory";
+
+  // Asked again while the write of its change is under way, and while it waits for its
+  // retry: the retry goes at once.
+  gate_.close();
+  const int before = gate_.entries();
+  mark = store().changesMark();
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(2));
+  std::promise<std::optional<std::string>> first, underWay;
+  store().writeChangesAtOnce(mark, [&first](std::optional<std::string> failure) { first.set_value(failure); });
+  ASSERT_TRUE(gate_.entered(before)) << "the asked write did not start";
+  store().writeChangesAtOnce(mark, [&underWay](std::optional<std::string> failure) { underWay.set_value(failure); });
+  gate_.open();
+  EXPECT_EQ(first.get_future().get(), reason);
+  EXPECT_EQ(underWay.get_future().get(), reason);
+  const int tries = gate_.entries();
+  EXPECT_EQ(outcomeOfWritingAtOnce(mark), reason);
+  EXPECT_EQ(gate_.entries(), tries + 1) << "the retry did not go at once";
+
+  // Nothing changed since this mark: answered without waiting for the failed file.
+  EXPECT_EQ(outcomeOfWritingAtOnce(store().changesMark()), std::nullopt);
+
+  // Room again: the next asked change lands, and with it the ones that failed.
+  gate_.failWith(std::nullopt);
+  mark = store().changesMark();
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, *Value::dict({{"other", 3}}).asDict());
+  EXPECT_EQ(outcomeOfWritingAtOnce(mark), std::nullopt);
+  const auto onDisk = QBSettingsManager::loadPesistentDictionary(fileOf(0x4082));
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->getInteger("counter", -1), 2);
+  EXPECT_EQ(onDisk->getInteger("other", -1), 3);
 }
 
 // The disk is full: a change's write fails and keeps the file; it is tried again on the

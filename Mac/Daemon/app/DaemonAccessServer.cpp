@@ -2,7 +2,6 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/BoundedCall.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
@@ -86,9 +85,10 @@ plist::Dictionary readArgument<plist::Dictionary>(BoundedCall& c) { return c.dic
 template <>
 plist::Array readArgument<plist::Array>(BoundedCall& c) { return c.dictionaries(); }
 
-// When a method without result answers its caller: after its work; oneway, before it; or,
-// for a change of settings, once the work is done and the settings it changed are on disk
-// (landed or failed), so that what the caller was told it set outlives a crash right after.
+// When a method answers its caller: after its work; oneway, before it; or, for a method
+// that changes what the agent stores, once the work is done and the settings it changed
+// are on disk (an error when their write failed), so that what the caller was told it set
+// outlives a crash right after.
 enum class Answer { AfterWork, BeforeWork, OnceStored };
 
 // The handler of a method whose bus arguments are the member's parameters in their order
@@ -101,15 +101,20 @@ Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answ
     // Braced: the arguments are read left to right.
     std::tuple<std::decay_t<Parameters>...> arguments{readArgument<std::decay_t<Parameters>>(*c)...};
     auto work = [&] { return std::apply([&](auto&... a) { return (d->*method)(a...); }, arguments); };
-    if constexpr (std::is_void_v<Result>) {
+    if (answer == Answer::OnceStored) {
+      const std::uint64_t mark = onceStored->mark();
+      if constexpr (std::is_void_v<Result>) {
+        work();
+        onceStored->answer(c, mark);
+      } else {
+        onceStored->answer(c, mark, [result = work()](const BoundedCallRef& call) { replyResult(call, result); });
+      }
+    } else if constexpr (std::is_void_v<Result>) {
       if (answer == Answer::BeforeWork) c->reply();
       work();
       if (answer == Answer::AfterWork) c->reply();
-      if (answer == Answer::OnceStored) onceStored->answer(c);
     } else {
-      static_cast<void>(answer);  // a result is its own answer, sent after the work
-      static_cast<void>(onceStored);
-      replyResult(c, work());
+      replyResult(c, work());  // a result is its own answer, sent after the work
     }
   };
 }
@@ -125,9 +130,9 @@ template <class Object, class... Parameters>
 Handler dispatchOneway(Object* d, void (Object::*method)(Parameters...)) {
   return dispatch(d, method, Answer::BeforeWork);
 }
-// A oneway method that changes settings: the caller is answered once they are on disk.
-template <class Object, class... Parameters>
-Handler dispatchChange(Object* d, void (Object::*method)(Parameters...), AnswersOnceStored* onceStored) {
+// A method that changes what the agent stores: the caller is answered once it is on disk.
+template <class Object, class Result, class... Parameters>
+Handler dispatchChange(Object* d, Result (Object::*method)(Parameters...), AnswersOnceStored* onceStored) {
   return dispatch(d, method, Answer::OnceStored, onceStored);
 }
 
@@ -215,9 +220,10 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
          auto settings = c->dictionary();
          auto path = c->string();
          auto group = c->string();
+         const std::uint64_t mark = onceStored->mark();
          d->setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(pid, unit, settings, path, group,
                                                                                     0);
-         onceStored->answer(c);
+         onceStored->answer(c, mark);
        }},
       {A, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext", "uua{sv}ssi", "", true,
        dispatchChange(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext,
@@ -351,8 +357,6 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
     if (!argumentBounds) throw std::logic_error("the bounds table lacks " + row.name);
     methods.push_back({row.interface, row.name, row.inSignature, row.outSignature, row.oneway,
                        [bounds, argumentBounds, handler = row.handler](const IncomingCallRef& call) {
-                         // What a caller changes is written as soon as it can be.
-                         QBSettingsManager::AskedChanges asked;
                          handler(std::make_shared<BoundedCall>(call, *bounds, *argumentBounds));
                        }});
   }

@@ -5,9 +5,10 @@
 // getDeviceSettingsUnitId). Results that may be absent carry a leading boolean (false:
 // absent, the value that follows is empty); device records travel as aa{sv} snapshots;
 // property-list values as a{sv} or v. Only calls of this user are served, and only with
-// arguments within the bounds of DaemonAccessBounds' table. What a call changes in the
-// settings is written at once (QBSettingsManager::AskedChanges); the one-way methods that
-// set settings are answered once those writes are carried out (AnswersOnceStored).
+// arguments within the bounds of DaemonAccessBounds' table. The methods that change what the
+// agent stores (its table says which) have what they changed written at once, and are
+// answered once it is on disk, or with an error when it could not be written
+// (AnswersOnceStored); the agent's own rewrites keep the store's spacing.
 
 #include <sys/types.h>
 

@@ -771,9 +771,13 @@ void QBDaemonAPI::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32
   reconfigureAfterChange(pid, 2);
 }
 
-void QBDaemonAPI::afterStoredChanges(std::function<void()> then) {
-  context_.settings.afterAskedWrites(
-      [loop = &context_.loop, then = std::move(then)]() mutable { loop->perform(std::move(then)); });
+std::uint64_t QBDaemonAPI::storedChangesMark() { return context_.settings.changesMark(); }
+
+void QBDaemonAPI::afterStoredChanges(std::uint64_t mark, std::function<void(std::optional<std::string>)> then) {
+  context_.settings.writeChangesAtOnce(
+      mark, [loop = &context_.loop, then = std::move(then)](std::optional<std::string> failure) mutable {
+        loop->perform([then = std::move(then), failure = std::move(failure)]() mutable { then(std::move(failure)); });
+      });
 }
 
 void QBDaemonAPI::reconfigureAfterChange(std::uint32_t pid, std::int32_t context) {

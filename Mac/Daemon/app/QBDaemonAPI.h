@@ -103,9 +103,11 @@ class QBDaemonAPI {
   void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
                                        const plist::Dictionary& settings);
   plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
-  // Runs `then` on the main loop once the changes callers asked for so far are on disk
-  // (QBSettingsManager::AskedChanges), their writes landed or failed.
-  void afterStoredChanges(std::function<void()> then);
+  // The mark before a change a caller asks for (QBSettingsManager::changesMark).
+  std::uint64_t storedChangesMark();
+  // Writes at once what was changed since `mark`, and runs `then` on the main loop once it
+  // is carried out: with nullopt when every write landed, else the reason of a failure.
+  void afterStoredChanges(std::uint64_t mark, std::function<void(std::optional<std::string> failure)> then);
   plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
   plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
