@@ -205,12 +205,12 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
        dispatchOneway(d, &QBDaemonAPI::checkPackageUpdateForDeviceIdForExtendedModelId)},
       {A, "checkAmbrelPackageUpdate", "", "", true, dispatchOneway(d, &QBDaemonAPI::checkAmbrelPackageUpdate)},
       {A, "removeRestartRequiredNotification", "", "", true,
-       dispatchOneway(d, &QBDaemonAPI::removeRestartRequiredNotification)},
+       dispatchChange(d, &QBDaemonAPI::removeRestartRequiredNotification, onceStored)},
       {A, "getProfilesListForPidUnitId", "uu", "v", false, dispatch(d, &QBDaemonAPI::getProfilesListForPidUnitId)},
       {A, "addProfileForPidUnitIdWithNameWithBundleIdWithAppPath", "uusss", "b", false,
-       dispatch(d, &QBDaemonAPI::addProfileForPidUnitIdWithNameWithBundleIdWithAppPath)},
+       dispatchChange(d, &QBDaemonAPI::addProfileForPidUnitIdWithNameWithBundleIdWithAppPath, onceStored)},
       {A, "removeProfileForPidUnitIdWithAppPath", "uus", "b", false,
-       dispatch(d, &QBDaemonAPI::removeProfileForPidUnitIdWithAppPath)},
+       dispatchChange(d, &QBDaemonAPI::removeProfileForPidUnitIdWithAppPath, onceStored)},
       {A, "getDeviceSettingsUnitIdForAppPathForSettingsGroup", "uuss", "a{sv}", false,
        dispatch(d, &QBDaemonAPI::getDeviceSettingsUnitIdForAppPathForSettingsGroup)},
       {A, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup", "uua{sv}ss", "", true,
@@ -248,7 +248,15 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "requestInstallPlugins", "", "", true, dispatchOneway(d, &QBDaemonAPI::requestInstallPlugins)},
       {A, "installPlugins", "aa{sv}", "", true, dispatchOneway(d, &QBDaemonAPI::installPlugins)},
       // Logging
-      {A, "enableLoggingWithOptions", "bu", "", false, dispatch(d, &QBDaemonAPI::enableLoggingWithOptions)},
+      {A, "enableLoggingWithOptions", "bu", "", false,
+       [d](const BoundedCallRef& c) {
+         // The switch writes the log settings as it is made: a failure is its answer.
+         auto on = c->boolean();
+         if (auto failure = d->enableLoggingWithOptions(on, c->u32()))
+           c->fail(AnswersOnceStored::kWriteFailed, *failure);
+         else
+           c->reply();
+       }},
       {A, "collectLogsFromDate", "d", "", false,
        [d](const BoundedCallRef& c) {
          // Replies once the script has finished, with an error when the logs could not be
@@ -277,7 +285,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "isPluginInstalledForModelIdUnitIdMatchGUID", "suub", "i", false,
        dispatch(d, &QBDaemonAPI::isPluginInstalledForModelIdUnitIdMatchGUID)},
       {A, "restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath", "uuss", "", false,
-       dispatch(d, &QBDaemonAPI::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath)},
+       dispatchChange(d, &QBDaemonAPI::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath, onceStored)},
       // Account and backups (the request id travels back in the reply notification)
       {A, "SSOSignUpWithEmailPasswordFirstNameLastNameRequest", "saysss", "", false,
        sso("signUpWithEmail", "signup.email", {'s', 'd', 's', 's', 'r'})},
@@ -293,7 +301,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "SSOSignOutManualAction", "sb", "", false, sso("signOut", "", {'r', 'b'})},
       {A, "SSOResend", "s", "", false, sso("resend", "resend.verification", {'r'})},
       {A, "didAutomaticallySignout", "", "b", false, dispatch(d, &QBDaemonAPI::didAutomaticallySignout)},
-      {A, "setAutomaticallySignout", "b", "", false, dispatch(d, &QBDaemonAPI::setAutomaticallySignout)},
+      {A, "setAutomaticallySignout", "b", "", false, dispatchChange(d, &QBDaemonAPI::setAutomaticallySignout, onceStored)},
       {A, "SSOSettingsChangedForDeviceSerialResetRequest", "uubs", "", false,
        sso("settingsChangedForDevice", "", {'u', 'u', 'b', 'r'})},
       {A, "SSOListBackUps", "s", "", false, sso("listBackUpsForRequest", "", {'r'})},
@@ -310,7 +318,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "SSOValidateLogin", "s", "", false, sso("validateLoggedInSession", "", {'r'})},
       {A, "SSOIsUserLoggedIn", "", "b", false, dispatch(d, &QBDaemonAPI::ssoIsUserLoggedIn)},
       {A, "SSORequestCancelOperation", "s", "", false, dispatch(d, &QBDaemonAPI::ssoCancelOperation)},
-      {A, "resetNotificationEntryForKey", "s", "", true, dispatchOneway(d, &QBDaemonAPI::resetNotificationEntryForKey)},
+      {A, "resetNotificationEntryForKey", "s", "", true, dispatchChange(d, &QBDaemonAPI::resetNotificationEntryForKey, onceStored)},
       {A, "convertedSpeedForModelIdUnitId", "iuu", "q", false,
        [d](auto& c) {
          auto speed = c->i32();
@@ -335,11 +343,11 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {N, "isNewSoftwareInstalled", "", "b", false, dispatch(d, &QBDaemonAPI::isNewSoftwareInstalled)},
       {N, "isNewSoftwareUninstalled", "", "b", false, dispatch(d, &QBDaemonAPI::isNewSoftwareUninstalled)},
       {N, "showNewSoftwareCampaignOSNotification", "", "", false,
-       dispatch(d, &QBDaemonAPI::showNewSoftwareCampaignOSNotification)},
+       dispatchChange(d, &QBDaemonAPI::showNewSoftwareCampaignOSNotification, onceStored)},
       {N, "showNewSoftwareInstallOSNotification", "", "", false,
        dispatch(d, &QBDaemonAPI::showNewSoftwareInstallOSNotification)},
       {N, "downloadNewSoftwareSettingsFile", "", "", false, dispatch(d, &QBDaemonAPI::downloadNewSoftwareSettingsFile)},
-      {N, "setupDaemonStartedCounter", "", "", false, dispatch(d, &QBDaemonAPI::setupDaemonStartedCounter)},
+      {N, "setupDaemonStartedCounter", "", "", false, dispatchChange(d, &QBDaemonAPI::setupDaemonStartedCounter, onceStored)},
       {N, "downloadBrivelNewSoftwareInstaller", "", "", false,
        dispatch(d, &QBDaemonAPI::downloadBrivelNewSoftwareInstaller)},
       {N, "installBrivelNewSoftware", "", "", false, dispatch(d, &QBDaemonAPI::installBrivelNewSoftware)},

@@ -1280,9 +1280,11 @@ void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload
 // ---------------------------------------------------------------------------------------
 // Logging, permissions, notices
 
-void QBDaemonAPI::enableLoggingWithOptions(bool on, std::uint32_t options) {
+std::optional<std::string> QBDaemonAPI::enableLoggingWithOptions(bool on, std::uint32_t options) {
   API_LOG(2, "enableLogging: %d withOptions: %u", on, options);
-  if (delegate_) delegate_->enableLoggingWithOptionsUi(on, options, false);
+  if (delegate_ && !delegate_->enableLoggingWithOptionsUi(on, options, false))
+    return "the log settings could not be written";
+  return std::nullopt;
 }
 
 void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<void(std::optional<std::string>)> done) {

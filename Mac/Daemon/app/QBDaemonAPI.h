@@ -206,7 +206,8 @@ class QBDaemonAPI {
   std::optional<std::string> callerOfSsoRequest(const std::string& requestId);
 
   // -- Logging, permissions, notices
-  void enableLoggingWithOptions(bool on, std::uint32_t options);
+  // Why the log settings could not be written, when they could not (the switch holds).
+  std::optional<std::string> enableLoggingWithOptions(bool on, std::uint32_t options);
   // Runs the log-collection script (Scripts/collectLogFiles.sh of the resources) on a worker
   // thread with the logs folder, the start date and the Desktop folder; `done` runs on the
   // main loop, with the reason when the logs could not be collected (also logged at error

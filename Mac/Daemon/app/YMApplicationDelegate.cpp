@@ -724,15 +724,18 @@ std::optional<double> parseLocalTime(const std::string& text) {
 }
 }  // namespace
 
-void YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, bool withSettingsWindow) {
+bool YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, bool withSettingsWindow) {
+  bool written = true;
   if (!context_.logSettingsFolder.empty()) {
     defaults::UserDefaults logSettings("com.corvane.xlog", context_.logSettingsFolder);
     std::vector<std::string> domains(std::begin(kLogDomains), std::end(kLogDomains));
     if (withSettingsWindow) domains.push_back("com.corvane.prefpane");
     for (const auto& domain : domains) {
-      logSettings.set(domain + ".logging", on);
-      if (!logSettings.set(domain + ".loggingOutput", 4))
+      const bool logging = logSettings.set(domain + ".logging", on);
+      if (!logSettings.set(domain + ".loggingOutput", 4) || !logging) {
         APP_LOG(0, "Error writing to %s", logSettings.filePath().c_str());
+        written = false;
+      }
     }
   }
   if (context_.switchLibraryLogging) context_.switchLibraryLogging(on);
@@ -744,10 +747,10 @@ void YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, b
       timerLoggingTimeout_->cancel();
       timerLoggingTimeout_.reset();
     }
-    return;
+    return written;
   }
   const auto global = globalSettings();
-  if (global.empty()) return;
+  if (global.empty()) return written;
   const double now = context_.now();
   const double start = parseLocalTime(global.getString("logCollectionEnabledTime")).value_or(now);
   double remaining = start + kLoggingSessionSeconds - now;
@@ -758,6 +761,7 @@ void YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, b
   if (timerLoggingTimeout_) timerLoggingTimeout_->cancel();
   loggingRemaining_ = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(remaining));
   timerLoggingTimeout_ = context_.loop.addTimer(loggingRemaining_, [this] { loggingSessionTimedOut(); });
+  return written;
 }
 
 void YMApplicationDelegate::xLogToolNotify(const ipc::Notification& notification) {

@@ -159,7 +159,8 @@ class YMApplicationDelegate : public AccountApplicationServices {
   static std::optional<std::string> hostIdForUpdater(const std::string& hostId);
 
   // -- Logging sessions: at most a day of file logging, then the logs are collected
-  void enableLoggingWithOptionsUi(bool on, std::uint32_t options, bool withSettingsWindow);
+  // false when the log settings could not be written (the switch holds in memory).
+  bool enableLoggingWithOptionsUi(bool on, std::uint32_t options, bool withSettingsWindow);
   void loggingSessionTimedOut();
   void xLogToolNotify(const ipc::Notification& notification);
   bool loggingSessionRunning() const { return static_cast<bool>(timerLoggingTimeout_); }

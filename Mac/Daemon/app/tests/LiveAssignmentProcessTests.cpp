@@ -71,25 +71,8 @@ class LiveAssignmentProcessTest : public SimulatedMouseAgentTest {
     return run;
   }
 
-  // Waits until the agent serves the mouse (its settings are stored) and its connection
-  // pass is over: the agent answers the bus while that pass runs, and a change sent during
-  // it is applied once it ends.
-  bool waitForMouse(const Run& run) {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      try {
-        ipc::DaemonAccessClient client(session->address());
-        for (const auto& device : client.getDeviceInfoList())
-          if (device.getInteger("unitId") == kMouseUnitId &&
-              !client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId).empty())
-            return run.agent->waitForLog("QBDravikDevice::onConnected ...End");
-      } catch (const sdbus::Error&) {
-        // not on the bus yet
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    ADD_FAILURE() << "the agent never served the mouse\n" << run.agent->log();
-    return false;
-  }
+  // Waits until the agent serves the mouse and its connection pass is over.
+  bool waitForMouse(const Run& run) { return waitForServedMouse(session->address(), *run.agent, kMouseUnitId); }
 
   // The stored settings of the mouse with Back typing Ctrl+Shift+T.
   plist::Dictionary changedSettings() {

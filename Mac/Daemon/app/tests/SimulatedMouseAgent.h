@@ -26,6 +26,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/plist/File.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "testing/TiedChild.h"
@@ -268,6 +269,25 @@ inline std::vector<std::string> waitForLines(const std::filesystem::path& file, 
 inline std::string keyLine(int seq, int frame, const char* code, int value) {
   return "{\"seq\":" + std::to_string(seq) + ",\"frame\":" + std::to_string(frame) +
          ",\"dev\":\"kbd\",\"type\":\"EV_KEY\",\"code\":\"" + code + "\",\"value\":" + std::to_string(value) + "}";
+}
+
+// Waits until the agent serves the mouse of unit `unitId` (its settings are stored) and its
+// connection pass is over: the agent answers the bus while that pass runs, and a change sent
+// during it is applied once it ends.
+inline bool waitForServedMouse(const std::string& address, const AgentProcess& agent, std::uint32_t unitId) {
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    try {
+      ipc::DaemonAccessClient client(address);
+      for (const auto& device : client.getDeviceInfoList())
+        if (device.getInteger("unitId") == unitId && !client.getDeviceSettingsUnitId(kMouseModelId, unitId).empty())
+          return agent.waitForLog("QBDravikDevice::onConnected ...End");
+    } catch (const sdbus::Error&) {
+      // not on the bus yet
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  ADD_FAILURE() << "the agent never served the mouse\n" << agent.log();
+  return false;
 }
 
 // Private session and system buses, logind with the agent's session, and the environment
