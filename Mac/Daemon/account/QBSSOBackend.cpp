@@ -39,6 +39,9 @@ constexpr const char* kTokenMask = "<masked>";
 // code for "no refresh token".
 constexpr std::int32_t kSignedOutCode = 601;
 constexpr const char* kSignedOutMessage = "CIDP601 signed out";
+// The answer to a user-information request while the account waits in a locked keyring.
+constexpr const char* kKeyringLockedMessage = "CIDP603 the keyring is locked: the account is kept until it is unlocked";
+constexpr const char* kKeyringLockedKey = "keyring_locked";
 constexpr const char* kListingPattern = "*/*/*";
 // A sign-in the service accepted whose refresh token no secret store kept: it would not
 // outlast the agent, so the agent signs out again and the sign-in fails with this code.
@@ -190,14 +193,23 @@ void QBSSOBackend::applyOverrides() {
 
 bool QBSSOBackend::isUserLoggedIn() { return !services_.identity->is_logged_out(); }
 
+bool QBSSOBackend::keyringLocked() const {
+  return secretsUnreadable_ && !secrets_->known() && services_.identity->is_logged_out();
+}
+
 bool QBSSOBackend::isVerified() {
   std::lock_guard lock(cacheMutex_);
   return cache_ && cache_->getBool("verified");
 }
 
 plist::Dictionary QBSSOBackend::cachedAccountInfo() {
-  std::lock_guard lock(cacheMutex_);
-  return cache_ ? *cache_ : plist::Dictionary{};
+  plist::Dictionary info;
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (cache_) info = *cache_;
+  }
+  if (keyringLocked()) info.set(kKeyringLockedKey, true);
+  return info;
 }
 
 bool QBSSOBackend::didAutomaticallySignout() {
@@ -278,12 +290,16 @@ void QBSSOBackend::readAgainLater() {
 
 void QBSSOBackend::secretsRead(bool fresh, const std::optional<std::string>& failure) {
   readingSecrets_ = false;
+  const bool wasLocked = keyringLocked();
   // A sign-in or sign-out since the reads were asked for decides the account instead.
   if (fresh && !isUserLoggedIn()) {
     services_.identity->key_store(keyStore_);
     loadCacheFromDisk();
   }
   if (!secrets_->known()) {
+    secretsUnreadable_ = true;
+    // The window shows the kept account as locked, not as nobody's.
+    if (!wasLocked && keyringLocked()) postAccountEvent();
     emptyReadsLeft_ = kEmptyReadsAfterAChange;
     if (!saidWhyNotKnown_) {
       saidWhyNotKnown_ = true;
@@ -300,6 +316,7 @@ void QBSSOBackend::secretsRead(bool fresh, const std::optional<std::string>& fai
   }
   changedWhileReading_ = false;
   saidWhyNotKnown_ = false;
+  secretsUnreadable_ = false;
   if (readAgainTimer_) readAgainTimer_->cancel();
   if (!isUserLoggedIn() && emptyReadsLeft_ > 0) {
     --emptyReadsLeft_;
@@ -312,6 +329,8 @@ void QBSSOBackend::secretsRead(bool fresh, const std::optional<std::string>& fai
   if (fresh && isUserLoggedIn()) {
     SSO_LOG(2, "[SSO] signed in with the stored refresh token");
     postAccountEvent();
+  } else if (wasLocked) {
+    postAccountEvent();  // the keyring held no account after all
   }
   auto waiting = std::move(whenSecretsRead_);
   whenSecretsRead_.clear();
@@ -526,6 +545,14 @@ void QBSSOBackend::signUpWithEmail(const std::string& email, const plist::Data& 
 void QBSSOBackend::getInfo(const std::string& requestId) {
   if (requestId.empty()) return;
   traceStart(requestId, __func__);
+  // Kept, not signed out: the identity client, which has no refresh token yet, would answer
+  // that there is none.
+  if (keyringLocked()) {
+    SSO_LOG(2, "[SSO] %s: the account waits for the keyring to be unlocked", ipc::quotedForLog(requestId).c_str());
+    respondWithRequest(requestId, false, resultInfo(kKeyringLockedCode, kKeyringLockedMessage, "getInfo"),
+                       std::string(kKeyringLockedMessage));
+    return;
+  }
   const std::uint64_t signOuts = signOuts_;
   services_.identity->get_userinfo([this, alive = std::weak_ptr<bool>(alive_), requestId, signOuts](
                                        const cidp::result& outcome, const cidp::token& tokens, bool verified,

@@ -12,6 +12,7 @@
 // answer continues on the main loop before it touches the request table, the cache or the
 // settings. Secrets (passwords, tokens) never reach the log.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,13 @@ class QBSSOBackend : public AccountBackend {
   // as if it held no account: with no user signed in, that many such answers are read
   // again on the same timer.
   static constexpr int kEmptyReadsAfterAChange = 4;
+  // The account is kept where the keyring cannot give it now (locked since the login, or
+  // not answering): the last read of the stored secrets could not tell them, and nobody
+  // has signed in or out since. Neither signed in nor out: the cached account says so
+  // ("keyring_locked"), the user information is answered kKeyringLockedCode, and the
+  // account event is posted as the state begins and ends.
+  bool keyringLocked() const;
+  static constexpr std::int32_t kKeyringLockedCode = 603;
 
   // The trigger text of a store reason's backup event.
   static const char* stringForTrigger(std::int32_t event);
@@ -176,6 +184,8 @@ class QBSSOBackend : public AccountBackend {
   runloop::SourceRef readAgainTimer_;
   std::chrono::seconds readAgainAfter_ = kFirstReadAgain;
   bool saidWhyNotKnown_ = false;  // once until the account is known
+  // The last read of the secrets could not tell them (read on any thread).
+  std::atomic<bool> secretsUnreadable_{false};
   int emptyReadsLeft_ = 0;
   std::string identityUrl_;
   std::map<std::string, Reply> requests_;  // main loop only

@@ -236,6 +236,15 @@ class AccountProcessTest : public ::testing::Test {
     return signedIn;
   }
 
+  // The account the agent tells the window it keeps.
+  plist::Dictionary cachedAccountInfo() {
+    plist::Dictionary cached;
+    ipc::DaemonAccessClient(buses->session.address())
+        .call(ipc::DaemonAccessClient::kInterface, "SSOCachedAccountInfo", {},
+              [&](sdbus::Message& m) { cached = ipc::DaemonAccessClient::readDictionary(m); });
+    return cached;
+  }
+
   // An unsigned token for the test's client, valid for an hour from its first use, told
   // apart by `serial`.
   std::string accessToken(const std::string& serial) {

@@ -86,13 +86,7 @@ TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefr
   serveUserInfo(true);
   startAgent();
   EXPECT_TRUE(isUserLoggedIn());
-  const plist::Dictionary cached = [&] {
-    plist::Dictionary d;
-    ipc::DaemonAccessClient(buses->session.address())
-        .call(ipc::DaemonAccessClient::kInterface, "SSOCachedAccountInfo", {},
-              [&](sdbus::Message& m) { d = ipc::DaemonAccessClient::readDictionary(m); });
-    return d;
-  }();
+  const plist::Dictionary cached = cachedAccountInfo();
   // The cache came back with its tokens (the agent's own start-up check may already have
   // refreshed them).
   EXPECT_TRUE(cached.getBool("verified"));
@@ -698,6 +692,77 @@ INSTANTIATE_TEST_SUITE_P(HowTheKeyringBecomesReadable, AccountLockedKeyringProce
                          [](const auto& info) {
                            return std::string(kBecomesReadableNames[static_cast<int>(info.param)]);
                          });
+
+// The login keyring's daemon started without its password (as an automatic login leaves
+// it) over what the last run kept. An account kept there is neither signed in nor out
+// until the unlock: the cached account says the keyring is locked, the user information
+// is answered so, without asking the service, and the window is told as the state begins;
+// the unlock signs the user in with no sign-in asked, and tells the window again. With no
+// account kept (the user signed out), the same start reads as signed out.
+class AccountInALockedKeyringProcessTest : public AccountRealKeyringProcessTest,
+                                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AccountInALockedKeyringProcessTest, AKeptAccountReadsAsLockedUntilTheUnlock) {
+  const bool kept = GetParam();
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("kept"));
+  if (!kept) {
+    startAgent();
+    AccountWindow window(buses->session.address());
+    server.reply("/identity/signout", {200, "", {}, false});
+    window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-K") << true; });
+    ASSERT_TRUE(window.reply("OUT-K")) << agentProcess->log();
+    stopAgent();
+  }
+  server.reply("/identity/refresh", {200, tokenReply("unlocked").dump(), {}, false});
+  serveUserInfo(true);
+  ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+  AccountWindow window(buses->session.address());
+  const std::size_t requestsBefore = server.requests().size();
+  startAgent(!kept);
+  if (kept) {
+    ASSERT_TRUE(eventually([&] { return window.count(kAccountEvent) > 0; }))
+        << "the window was not told of the locked keyring\n"
+        << agentProcess->log();
+  }
+  EXPECT_FALSE(isUserLoggedIn());
+  const plist::Dictionary locked = cachedAccountInfo();
+  EXPECT_EQ(locked.getBool("keyring_locked"), kept) << agentProcess->log();
+  window.call("SSOGetInfo", strings({"INFO-LOCKED"}));
+  const auto lockedInfo = window.reply("INFO-LOCKED");
+  ASSERT_TRUE(lockedInfo) << agentProcess->log();
+  EXPECT_FALSE(lockedInfo->getBool("succeeded"));
+  ASSERT_TRUE(infoOf(lockedInfo));
+  EXPECT_EQ(infoOf(lockedInfo)->getInteger("error_code"), kept ? 603 : 601) << agentProcess->log();
+  if (!kept) {
+    EXPECT_TRUE(locked.empty()) << plist::Value(locked).describe();
+    return;
+  }
+  ASSERT_TRUE(locked.getDict("userinfo"));
+  EXPECT_EQ(locked.getDict("userinfo")->getString("email"), kTestEmail);
+  const auto whileLocked = server.requests();
+  for (std::size_t i = requestsBefore; i < whileLocked.size(); ++i)
+    ADD_FAILURE() << "asked the service while the keyring was locked: " << whileLocked[i].path;
+
+  const std::size_t eventsLocked = window.count(kAccountEvent);
+  Keyring::unlockLogin(buses->session.address());
+  ASSERT_TRUE(eventually([&] { return isUserLoggedIn(); })) << agentProcess->log();
+  EXPECT_TRUE(window.waitForCount(kAccountEvent, eventsLocked + 1)) << "the window was not told of the unlock";
+  const plist::Dictionary unlocked = cachedAccountInfo();
+  EXPECT_FALSE(unlocked.contains("keyring_locked"));
+  ASSERT_TRUE(unlocked.getDict("token"));
+  EXPECT_FALSE(unlocked.getDict("token")->getString("access_token").empty());
+  window.call("SSOGetInfo", strings({"INFO-UNLOCKED"}));
+  const auto info = window.reply("INFO-UNLOCKED");
+  ASSERT_TRUE(info) << agentProcess->log();
+  EXPECT_TRUE(info->getBool("succeeded")) << agentProcess->log();
+  const auto sinceTheStart = server.requests();
+  for (std::size_t i = requestsBefore; i < sinceTheStart.size(); ++i)
+    EXPECT_NE(sinceTheStart[i].path, "/identity/oauth2/token") << "a sign-in was asked";
+  expectNoSecretsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatTheLastRunKept, AccountInALockedKeyringProcessTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "AnAccount" : "NoAccount"); });
 
 // A sign-out that meets the login keyring locked: locked in place; its daemon started again
 // without its password (as an automatic login, D-Bus activation or a restart after a crash
