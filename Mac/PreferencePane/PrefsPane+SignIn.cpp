@@ -81,8 +81,13 @@ void PrefsPane::updateLoggedInUI(bool signedIn) {
   showFooterButton(SSOButton_, true, signedIn ? 0.0 : 1.0);
   showFooterButton(profileButton_, true, signedIn ? 1.0 : 0.0);
   if (signedIn || !SSOButton_) return;
+  // An account kept in a locked keyring: the account button says so (its click tells the
+  // user to unlock it), and asks for no sign-in.
+  const bool locked = sso_ && sso_->isKeyringLocked();
+  const QString title = paneLocalizedString(*context_.resources, locked ? "KEYRING LOCKED" : "SIGN IN");
+  if (SSOButton_->attributedTitle().string() != title) SSOButton_->setTitle(title);
   const auto proxy = context_.link->daemonProxy();
-  SSOButton_->setShowBadge(proxy && proxy->didAutomaticallySignout());
+  SSOButton_->setShowBadge(!locked && proxy && proxy->didAutomaticallySignout());
   SSOButton_->update();
 }
 

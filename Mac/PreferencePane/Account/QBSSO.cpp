@@ -129,6 +129,8 @@ bool QBSSO::isSignedIn() const {
   return token && !token->getString("access_token").empty();
 }
 
+bool QBSSO::isKeyringLocked() const { return cache_ && cache_->getBool("keyring_locked"); }
+
 bool QBSSO::isVerified() const { return cache_ && cache_->getBool("verified"); }
 
 std::optional<plist::Dictionary> QBSSO::userInfo() const {
@@ -543,6 +545,13 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   AccountWindow* owner = shell();
   auto agent = proxy();
   if (!owner || !agent) return false;
+  // A sign-in would replace the account the locked keyring keeps: the user is told to unlock
+  // it; the window offers nothing by itself meanwhile.
+  if (isKeyringLocked()) {
+    if (asked == Asked::Offered) return false;
+    showKeyringLockedModalWithCompletionBlock(completion);
+    return true;
+  }
   const plist::Dictionary global = agent->getDeviceSettingsUnitId(kGlobalSettingsId, kGlobalSettingsId);
   if (global.getBool(kOnboardingHasRunKey)) {
     if (isLoggedOut()) {
@@ -719,6 +728,30 @@ void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
       });
 }
 
+void QBSSO::showKeyringLockedModalWithCompletionBlock(const Block& completion) {
+  AccountWindow* owner = shell();
+  if (!owner) {
+    endWithoutSheet(completion);
+    return;
+  }
+  keyringLockedModalController_ = std::make_shared<GenericModalNotificationViewController>(
+      resources_, GenericModalNotificationViewController::NoCancelButton{});
+  keyringLockedModalController_->setNotificationText(paneLocalizedString(resources_, "SSO_KEYRING_LOCKED"));
+  queueNotice(*owner, keyringLockedModalController_, completion);
+}
+
+void QBSSO::queueNotice(AccountWindow& owner, std::shared_ptr<ModalSheetViewController> notice,
+                        const Block& completion) {
+  busy_ = true;
+  owner.modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      std::move(notice),
+      [this, alive = std::weak_ptr<bool>(alive_), completion](QWidget*, std::int64_t, std::optional<bool>) {
+        if (!alive.lock()) return;
+        busy_ = false;
+        if (completion) completion();
+      });
+}
+
 void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion, SignOutBy by) {
   AccountWindow* owner = shell();
   const bool answered = error != kTimedOutError;
@@ -740,14 +773,7 @@ void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, 
       resources_, GenericModalNotificationViewController::NoCancelButton{});
   signOutFailedModalController_->setTitleText(paneLocalizedString(resources_, "SSO_SIGN_OUT_FAILED_TITLE"));
   signOutFailedModalController_->setNotificationText(paneLocalizedString(resources_, "SSO_SIGN_OUT_FAILED"));
-  busy_ = true;
-  owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      signOutFailedModalController_,
-      [this, alive = std::weak_ptr<bool>(alive_), completion](QWidget*, std::int64_t, std::optional<bool>) {
-        if (!alive.lock()) return;
-        busy_ = false;
-        if (completion) completion();
-      });
+  queueNotice(*owner, signOutFailedModalController_, completion);
 }
 
 void QBSSO::IsValidLoggedInSession() {

@@ -138,6 +138,8 @@ class QBSSO {
                                                  Asked asked = Asked::Offered);
   bool openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* view, const Block& completion);
   void showLoginNeededModalWithCompletionBlock(const Block& completion);
+  // The notice that the account waits for the keyring to be unlocked.
+  void showKeyringLockedModalWithCompletionBlock(const Block& completion);
   // Who asked for a sign-out: the window by itself (the session was no longer valid), or
   // the user from the profile.
   enum class SignOutBy { InvalidSession, User };
@@ -180,6 +182,9 @@ class QBSSO {
 
   // ---- account state, from the window's copy of the cache ----
   virtual bool isSignedIn() const;
+  // The agent keeps the account where the keyring cannot give it now (locked since the
+  // login): neither signed in nor out until the unlock, and no sign-in is asked for.
+  bool isKeyringLocked() const;
   virtual bool isVerified() const;
   std::optional<plist::Dictionary> cachedAccountInfo() const { return cache_; }
   std::optional<plist::Dictionary> userInfo() const;
@@ -301,6 +306,8 @@ class QBSSO {
   void openAfterInfo(const Block& completion);
   void webSignInReply(bool success, const plist::Dictionary& info);
   void showResultView(QWidget* view, const Block& prepare = {});
+  // Queues a notice of this controller over the window: busy until it ends, then `completion`.
+  void queueNotice(AccountWindow& owner, std::shared_ptr<ModalSheetViewController> notice, const Block& completion);
   void showFailureViewNotKept(bool notKept);
   void setGreeting();
   bool ensureWindow();
@@ -330,6 +337,7 @@ class QBSSO {
   std::vector<std::shared_ptr<QBSSOSheetWrapper>> sheets_;
   std::shared_ptr<ModalSheetViewControllerGenericWrapper> modalSheetGenericWrapper_;
   std::shared_ptr<GenericModalNotificationViewController> loginNeededModalController_;
+  std::shared_ptr<GenericModalNotificationViewController> keyringLockedModalController_;
   std::shared_ptr<GenericModalNotificationWithTitleViewController> signOutFailedModalController_;
   std::map<std::string, Response> requests_;
   std::map<std::string, runloop::SourceRef> requestTimers_;
