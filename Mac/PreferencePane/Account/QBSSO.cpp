@@ -700,6 +700,10 @@ bool QBSSO::openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* 
   }
   paneLog(kTag, 3, "QBSSO: loginView or creationView not supported in WEBSSO mode");
   if (view == loginView() || view == creationView()) {
+    if (isKeyringLocked()) {
+      showKeyringLockedModalWithCompletionBlock(completion);
+      return true;
+    }
     openWebSSOBrowser();
     endWithoutSheet(completion);
     return true;

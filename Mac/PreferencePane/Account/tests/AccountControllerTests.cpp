@@ -1,6 +1,7 @@
 // The account window controller over the fake agent: request ids, time-outs and their
 // settings, the agent's extra time, replies routed once and the cache they carry, the
-// account state read from the cache, links of the sheet and the browser sign-in's address.
+// account state read from the cache, links of the sheet and the browser sign-in's address,
+// and the sign-ins asked for while a locked keyring keeps the account.
 
 #include <QCryptographicHash>
 
@@ -420,6 +421,80 @@ TEST_F(AccountSheetWithAPresenterMaker, PreloadsTheIntroductionWithTheMakerTheWi
   loopsAsked.clear();
   EXPECT_FALSE(sso().preloadOnboarding([] {})) << "the maker made no presenter";
   EXPECT_EQ(loopsAsked, (std::vector<runloop::RunLoop*>{&loop}));
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// The agent keeps the account in a keyring locked since the login: nobody signed in, the
+// account kept. Each way a person asks for a sign-in (the footer's SIGN IN, the Backups
+// page's link to make an account) shows the notice to unlock the keyring instead of the
+// browser, and its end lets the caller go on; the window's own offer shows nothing.
+class KeyringLockedAccount final : public agent::AccountBackend {
+ public:
+  plist::Dictionary cachedAccountInfo() override {
+    return plist::Dictionary{{"keyring_locked", true}, {"userinfo", plist::Dictionary{{"firstname", "Orla"}}}};
+  }
+};
+
+class AccountSheetOfKeyringLockedAccount : public AccountSheetOnFakeAgent {
+ protected:
+  void startFakeAgent() override {
+    agent = std::make_unique<agent::testing::ServedAgent>(
+        bus->address(), nullptr, [](agent::Neighbours& n) { n.account = std::make_shared<KeyringLockedAccount>(); });
+  }
+};
+
+TEST_F(AccountSheetOfKeyringLockedAccount, ASignInAskedForSaysToUnlockTheKeyringAndOpensNoBrowser) {
+  ASSERT_TRUE(sso().isKeyringLocked());
+  EXPECT_FALSE(sso().isSignedIn());
+  QWidget* page = window->pageWindow();
+  struct Case {
+    const char* who;
+    std::function<bool(QBSSO&, const QBSSO::Block&)> ask;
+    bool noticed;
+  };
+  const Case cases[] = {
+      {"the footer's SIGN IN",
+       [page](QBSSO& sso, const QBSSO::Block& done) {
+         return sso.openInParentWindowCompletionBlock(page, done, QBSSO::Asked::ByUser);
+       },
+       true},
+      {"the Backups page's new account",
+       [page](QBSSO& sso, const QBSSO::Block& done) {
+         return sso.openInParentWindowWithViewCompletionBlock(page, sso.creationView(), done);
+       },
+       true},
+      {"the window's offer",
+       [page](QBSSO& sso, const QBSSO::Block& done) {
+         return sso.openInParentWindowCompletionBlock(page, done, QBSSO::Asked::Offered);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    int ended = 0;
+    EXPECT_EQ(c.ask(sso(), [&] { ++ended; }), c.noticed);
+    for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+    loop.runUntilIdle();
+    EXPECT_TRUE(opened().empty()) << "a sign-in in the browser: " << opened().front();
+    const auto shown = window->modalQueue().arrayModalViewControllers();
+    ASSERT_EQ(shown.size(), c.noticed ? 1u : 0u);
+    if (!c.noticed) continue;
+    auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->notificationText(), paneLocalizedString(sso().resources(), "SSO_KEYRING_LOCKED"));
+    EXPECT_TRUE(sso().busy());
+    EXPECT_EQ(ended, 0);
+    ASSERT_NE(notice->OkButtonOutlet(), nullptr);
+    notice->OkButtonOutlet()->click();
+    for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+    ASSERT_TRUE(turnUntil([&] { return ended == 1; })) << "the notice's end did not let its caller go on";
+    EXPECT_FALSE(sso().busy());
+  }
 }
 
 }  // namespace
