@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -151,8 +152,22 @@ void CorvanePopupButtonView::paintEvent(QPaintEvent*) {
   }
 }
 
+void CorvanePopupButtonView::mousePressEvent(QMouseEvent* event) {
+  // The list's outside-click monitor has seen this press already and may dismiss the list
+  // on the next turn of the loop, before the release; the click still only closes it.
+  pressedWhileOpen_ = popupView_ != nullptr;
+  QAbstractButton::mousePressEvent(event);
+}
+
+void CorvanePopupButtonView::mouseReleaseEvent(QMouseEvent* event) {
+  QAbstractButton::mouseReleaseEvent(event);
+  pressedWhileOpen_ = false;
+}
+
 void CorvanePopupButtonView::buttonAction() {
-  if (popupView_) {
+  const bool closing = popupView_ || pressedWhileOpen_;
+  pressedWhileOpen_ = false;
+  if (closing) {
     dismissPopupWindow();
     if (selectedIndex_ == -1) selectItemWithTitle(selectedTitle_);
     return;

@@ -1,7 +1,8 @@
 #pragma once
 // The styled pop-up button: shows the selected item's title followed by an arrow image
-// and, when clicked, opens the item list in a borderless window below (or above) it.
-// Choices reach the target on the next turn of the event loop.
+// and, when clicked, opens the item list in a borderless window below (or above) it; a
+// click on it while the list is open closes the list. Choices reach the target on the next
+// turn of the event loop.
 
 #include <QAbstractButton>
 #include <QFont>
@@ -107,6 +108,8 @@ class CorvanePopupButtonView : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void commonSetup();
@@ -121,6 +124,9 @@ class CorvanePopupButtonView : public QAbstractButton {
   std::int64_t selectedIndex_ = -1;
   std::optional<QString> selectedTitle_;
   bool shouldDoCommonSetupInAwakeFromNib_ = false;
+  // The press of the click under way came while the list was open: the click closes it,
+  // even where the list's own dismissal of that press has run before the release arrives.
+  bool pressedWhileOpen_ = false;
   QPointer<NSBorderlessTransparentWindow> window_;
   QPointer<CorvanePopupView> popupView_;
   QPointer<QObject> delegate_;

@@ -252,6 +252,48 @@ TEST_F(PopupButtonOpenTest, RightEdgeZoneSendsOnlyTheAlternateAction) {
   }
 }
 
+// A click on the button closes its open list, choosing nothing, however the event loop
+// turns between the click's press and its release: after the list's guard, the list
+// dismisses itself for the press on a later turn, which can come before the release does.
+TEST_F(PopupButtonOpenTest, AClickOnTheButtonClosesTheOpenList) {
+  struct Case {
+    const char* what;
+    bool guardOver;
+    bool loopTurnsBeforeRelease;
+  };
+  const Case cases[] = {
+      {"within the guard, released in the same turn", false, false},
+      {"within the guard, released after the loop turned", false, true},
+      {"after the guard, released in the same turn", true, false},
+      {"after the guard, released after the loop turned", true, true},
+  };
+  const auto listsShown = [] {
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (qobject_cast<NSBorderlessTransparentWindow*>(window) && window->isVisible()) ++shown;
+    return shown;
+  };
+  const QPoint centre = button().rect().center();
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTest::mouseClick(&button(), Qt::LeftButton, {}, centre);
+    drainEvents();
+    ASSERT_NE(button().popupView(), nullptr) << "a click does not open the list";
+    EXPECT_EQ(recorder.opened, ++opened);
+    if (c.guardOver) clock->advance(300ms);
+    QTest::mousePress(&button(), Qt::LeftButton, {}, centre);
+    if (c.loopTurnsBeforeRelease) drainEvents();
+    QTest::mouseRelease(&button(), Qt::LeftButton, {}, centre);
+    drainEvents();
+    EXPECT_EQ(button().popupView(), nullptr) << "the list stays open";
+    EXPECT_EQ(listsShown(), 0);
+    EXPECT_EQ(recorder.opened, opened) << "the click opened the list again";
+    EXPECT_EQ(recorder.actions, 0);
+    EXPECT_EQ(button().title(), "Alpha ");
+  }
+}
+
 TEST_F(PopupButtonOpenTest, OutsideClickWithinTheGuardKeepsTheListOpen) {
   button().buttonAction();
   QTest::mouseClick(&placed->window, Qt::LeftButton, {}, QPoint(390, 290));
