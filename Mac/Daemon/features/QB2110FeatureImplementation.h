@@ -5,7 +5,8 @@
 // wheel-mode switch task, the mode that task stored (the one the wheel took from the
 // task's own write) is what is written. Two caches keep an unchanged choice from being
 // written again; a write that fails or cannot be made clears both, so the next setup
-// writes. The task's presses for this wheel wait for each other here.
+// writes. The task's presses for this wheel wait for each other here where the mouse has
+// no 0x2111, which owns the task otherwise (wheel_mode_switch::kOwnerFeatureIds).
 
 #include <cstdint>
 #include <optional>

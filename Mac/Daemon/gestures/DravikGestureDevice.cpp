@@ -101,6 +101,14 @@ std::shared_ptr<T> pivexFeature(const QBDravikDevice& device, int featureId) {
   return library_device::feature<T>(device.internalDevicePtr());
 }
 
+// The Pivex feature that owns the wheel-mode switch on the device (the first of the owners
+// it has an implementation of), 0 where it has none.
+int wheelModeOwner(const QBDravikDevice& device) {
+  for (const int featureId : wheel_mode_switch::kOwnerFeatureIds)
+    if (device.getFeatureImplementationForFeatureID(featureId)) return featureId;
+  return 0;
+}
+
 }  // namespace
 
 void DravikGestureDevice::deliverWheelMode(vurov::future<vurov::RatchetControlMode> request, const char* what,
@@ -132,9 +140,12 @@ void DravikGestureDevice::readWheelMode(WheelModeRead done) {
 }
 
 void DravikGestureDevice::writeWheelMode(int mode, WheelModeWritten done) {
-  std::shared_ptr<vurov::IFeature211XPivexBase> pivex =
-      pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
-  if (!pivex) pivex = pivexFeature<vurov::IFeature2110Pivex>(device_, 0x2110);
+  const int owner = wheelModeOwner(device_);
+  std::shared_ptr<vurov::IFeature211XPivexBase> pivex;
+  if (owner == 0x2111)
+    pivex = pivexFeature<vurov::IFeature2111PivexWithTunableTorque>(device_, 0x2111);
+  else if (owner == 0x2110)
+    pivex = pivexFeature<vurov::IFeature2110Pivex>(device_, 0x2110);
   if (!pivex) {
     done(false);
     return;
@@ -145,8 +156,8 @@ void DravikGestureDevice::writeWheelMode(int mode, WheelModeWritten done) {
 }
 
 void DravikGestureDevice::queueWheelModeToggle(WheelModeToggle toggle) {
-  for (const int featureId : {0x2110, 0x2111}) {
-    if (auto* wheel = dynamic_cast<WheelModeSwitch*>(device_.getFeatureImplementationForFeatureID(featureId))) {
+  if (const int owner = wheelModeOwner(device_)) {
+    if (auto* wheel = dynamic_cast<WheelModeSwitch*>(device_.getFeatureImplementationForFeatureID(owner))) {
       wheel->wheelModeToggles().run(std::move(toggle));
       return;
     }

@@ -57,10 +57,10 @@ class DravikGestureDevice final : public GestureDevice {
   void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
   bool hasPointerResolution() const override;
   // Through the device library's Pivex features, with the device's other requests: read
-  // from 0x2110 where the device has it, else from 0x2111; written to 0x2111 where the
-  // device has it, else to 0x2110. The answers come through the main-thread executor,
-  // while the device object exists. The toggles queue at the Pivex implementation the
-  // read goes through.
+  // from 0x2110 where the device has it, else from 0x2111; written to the feature that owns
+  // the switch (wheel_mode_switch::kOwnerFeatureIds: 0x2111 where the device has it, else
+  // 0x2110), whose implementation holds the queue of the toggles. The answers come through
+  // the main-thread executor, while the device object exists.
   void readWheelMode(WheelModeRead done) override;
   void writeWheelMode(int mode, WheelModeWritten done) override;
   void queueWheelModeToggle(WheelModeToggle toggle) override;

@@ -4,6 +4,8 @@
 // account whether a button switches the wheel mode by hand (then the device's own mode
 // stays). A write is skipped when the device already is in the wanted state; a second
 // cache over the derived parameters keeps unchanged choices from being looked at again.
+// It owns the wheel-mode switch task wherever the mouse has it, 0x2110 or not: the task's
+// presses wait for each other here and write their mode to this feature.
 
 #include <cstdint>
 #include <optional>

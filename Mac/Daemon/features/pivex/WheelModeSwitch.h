@@ -15,10 +15,17 @@ inline constexpr std::int32_t kTask = 157;
 // settings.
 inline constexpr const char* kButtonWheelModeKey = "pivexButtonWheelMode";
 
+// The Pivex features that can own the switch on a device, in order: the first one the device
+// has owns it. Its implementation holds the queue of the switch's presses (every press of
+// the device waits there, whichever control made it) and the mode each press chose is
+// written to that feature: on a mouse with both, 0x2111, the feature with tunable torque.
+// The mode is read from 0x2110 where the device has it, which shows the same wheel.
+inline constexpr int kOwnerFeatureIds[] = {0x2111, 0x2110};
+
 }  // namespace wheel_mode_switch
 
 // A Pivex implementation of a device object: where the switch's presses for its wheel
-// wait for each other.
+// wait for each other, when its feature owns the switch (wheel_mode_switch::kOwnerFeatureIds).
 class WheelModeSwitch {
  public:
   virtual ~WheelModeSwitch() = default;
