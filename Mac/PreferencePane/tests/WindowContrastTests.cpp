@@ -256,8 +256,24 @@ TEST_F(WindowContrast, EveryTextOfEveryPageReadsOnWhatIsDrawnBehindIt) {
   ASSERT_TRUE(clickOn("scrollDirection"));
   EXPECT_TRUE(waitFor([&] { return rig.probe() && rig.shownWindows().size() > 1; })) << "the list does not open";
   review("mouse-scroll-direction-list");
-  ASSERT_TRUE(clickOn("scrollDirection"));  // closes the list, choosing nothing
-  EXPECT_TRUE(waitFor([&] { return rig.probe() && rig.shownWindows().size() == 1; })) << "the list stays";
+  // A click on the button closes the list, choosing nothing. As a person clicks: the release
+  // comes once the window has handled the press (the list, past its guard, has gone for it).
+  const auto listButton = titled("scrollDirection");
+  ASSERT_TRUE(listButton);
+  ASSERT_TRUE(waitFor([&] {
+    if (!rig.probe()) return false;
+    for (const ProbedWindow& w : rig.shownWindows())
+      for (const ProbedWidget& widget : w.widgets())
+        if (widget.o["clickGuardOver"].toBool()) return true;
+    return false;
+  })) << "the list takes no click";
+  ASSERT_TRUE(rig.hover(*listButton));
+  ASSERT_TRUE(xtestLeftButton(rig.display->name(), true));
+  EXPECT_TRUE(waitFor([&] { return rig.probe() && rig.shownWindows().size() == 1; })) << "the press leaves the list up";
+  ASSERT_TRUE(xtestLeftButton(rig.display->name(), false));
+  // Two turns of the window's loop after the release: a list it opened again shows.
+  ASSERT_TRUE(rig.probe() && rig.probe());
+  EXPECT_EQ(rig.shownWindows().size(), 1u) << "the release opens the list again";
 
   // Every page of More Settings.
   ASSERT_TRUE(clickOn("moreSettings")) << "no More Settings on the mouse page";
