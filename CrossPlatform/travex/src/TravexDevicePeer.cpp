@@ -95,6 +95,10 @@ TravexDevicePeer::TravexDevicePeer(ITravexDevice* device, bool sessionActive, Mi
 
 TravexDevicePeer::~TravexDevicePeer() {
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexDevicePeer::~TravexDevicePeer()");
+  if (m_lastConnectTimeWrite && m_lastConnectTimeWrite->active()) {
+    m_lastConnectTimeWrite->cancel();
+    WriteLastConnectTime();
+  }
   try {
     StopDiscovery();
     SessionDidResignActive();
@@ -312,8 +316,24 @@ void TravexDevicePeer::SetLastConnectTime(std::int64_t seconds) {
       if (seconds != 0) record->SetEnabled(true);
     }
   }
-  if (m_environment->userDefaults)
-    m_environment->userDefaults->set(LastConnectTimePersistenceKey(), plist::Value(static_cast<std::int64_t>(seconds)));
+  StoreLastConnectTime();
+}
+
+void TravexDevicePeer::StoreLastConnectTime() {
+  if (!m_environment->userDefaults || (m_lastConnectTimeWrite && m_lastConnectTimeWrite->active())) return;
+  const runloop::TimePoint now = MainLoop().now();
+  if (!m_lastConnectTimeWritten || now - *m_lastConnectTimeWritten >= kLastConnectTimeSpacing) {
+    WriteLastConnectTime();
+    return;
+  }
+  // The timer goes with the peer (its destructor writes what waits).
+  m_lastConnectTimeWrite = MainLoop().addTimer(*m_lastConnectTimeWritten + kLastConnectTimeSpacing - now,
+                                               [this] { WriteLastConnectTime(); });
+}
+
+void TravexDevicePeer::WriteLastConnectTime() {
+  m_lastConnectTimeWritten = MainLoop().now();
+  m_environment->userDefaults->set(LastConnectTimePersistenceKey(), plist::Value(m_lastConnectTime));
 }
 
 bool TravexDevicePeer::SetPairedHostIndex(std::uint32_t hostIndex) {

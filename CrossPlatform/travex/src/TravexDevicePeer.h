@@ -13,6 +13,7 @@
 //
 // Everything runs on the main thread; the peer layer's events reach it through its proxy.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@
 #include "CrossPlatform/travex/src/JobTarget.h"
 #include "CrossPlatform/travex/src/RecoveryRetry.h"
 #include "Platform/net/Buffer.h"
+#include "Platform/runloop/RunLoop.h"
 #include "Platform/secrets/SecretStore.h"
 
 namespace corvane::orsolo {
@@ -69,6 +71,10 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
  public:
   // What traces show in place of a known crypto identifier.
   static constexpr const char* kMaskedIdentifier = "<hidden>";
+  // The least time between two writes of the last connect time to the defaults file; the
+  // latest time waiting for its turn is written when the spacing has passed (or when the
+  // peer goes).
+  static constexpr runloop::Duration kLastConnectTimeSpacing = std::chrono::seconds(1);
 
   // `clock` (its facade's, never empty) stamps the changes the peer makes to the device's
   // configuration; `pairedHostIndices` (its facade's, never null) keeps the devices' last
@@ -174,6 +180,11 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   void LeftCryptoIdentifierStored(const std::string& key, const std::string& moved,
                                   const std::optional<std::string>& failure);
   void LogBridges(const char* title, TravexDeviceConfiguration& configuration);
+  // Writes the last connect time to the defaults now, or once the spacing since the last
+  // write has passed: a flapping link connects many times a second, and each write
+  // replaces the whole defaults file.
+  void StoreLastConnectTime();
+  void WriteLastConnectTime();
 
   std::map<std::uint32_t, ContentHandler> m_contentHandlers;
   ITravexDevice* m_device;
@@ -191,6 +202,10 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   std::shared_ptr<TravexHostEnvironment> m_environment;
   // Built after the JobTarget base, whose loop it runs on.
   RecoveryRetry m_recoveryRetry{MainLoop()};
+  // When the last connect time was last written (on the main loop's clock), and the
+  // timer of a write that waits for the spacing.
+  std::optional<runloop::TimePoint> m_lastConnectTimeWritten;
+  runloop::SourceRef m_lastConnectTimeWrite;
 };
 
 }  // namespace corvane::travex

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
+#include "Platform/defaults/UserDefaults.h"
 
 namespace corvane::travex {
 namespace {
@@ -67,6 +72,52 @@ TEST_F(DevicePeerLifecycle, NewPeerWaitsForTheFirstConnection) {
   EXPECT_EQ(std::string(stored->begin(), stored->end()), kIdentifier);
   EXPECT_FALSE(a.userDefaults->contains("Cid_b0340_5a6b7c8d"));
   for (const auto& line : trace.lines()) EXPECT_EQ(line.text.find(kIdentifier), std::string::npos) << line.text;
+}
+
+// A flapping link connects the mouse many times a second: the defaults file is written at
+// most once a spacing, and holds the latest connect time, in its own format, once the
+// spacing has passed or the peer has gone. The file is taken away after each write, so a
+// write shows as the file being there again.
+TEST_F(DevicePeerLifecycle, AFlappingLinkWritesTheLastConnectTimeAtMostOnceASpacing) {
+  constexpr const char* kKey = "LastConnectTime_b0340_5a6b7c8d";
+  constexpr runloop::Duration kSpacing = TravexDevicePeer::kLastConnectTimeSpacing;
+  constexpr int kFlaps = 5;
+  const std::filesystem::path file = a.userDefaults->filePath();
+  const auto onDisk = [&]() -> std::optional<std::int64_t> {
+    if (!std::filesystem::exists(file)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(bytes.starts_with("bplist00")) << "a binary property list, as before";
+    defaults::UserDefaults read("com.corvane.tarsel", file.parent_path());
+    return read.integerForKey(kKey, -1);
+  };
+  const auto flap = [&](std::int64_t connected) { a.In([&] { a.peer->SetLastConnectTime(connected); }); };
+
+  for (const bool peerGoes : {false, true}) {
+    SCOPED_TRACE(peerGoes ? "the peer goes within the spacing" : "the spacing passes");
+    a.MakePeer();
+    a.In([&] { a.peer->DeviceConnect(); });
+    ASSERT_EQ(onDisk(), a.peer->LastConnectTime()) << "the first connection is written at once";
+    std::filesystem::remove(file);
+    for (int i = 1; i <= kFlaps; ++i) {
+      main.Advance(kSpacing / (kFlaps + 1));
+      flap(1'700'000'000 + i);
+      EXPECT_EQ(onDisk(), std::nullopt) << "flap " << i << " wrote the file within the spacing";
+    }
+    if (peerGoes) {
+      a.In([&] { a.peer.reset(); });
+    } else {
+      main.Advance(kSpacing - kFlaps * (kSpacing / (kFlaps + 1)));
+    }
+    EXPECT_EQ(onDisk(), 1'700'000'000 + kFlaps);
+    main.Advance(10 * kSpacing);
+    if (peerGoes) continue;
+    // After a quiet spacing a connection is written at once again.
+    std::filesystem::remove(file);
+    flap(1'700'000'100);
+    EXPECT_EQ(onDisk(), 1'700'000'100);
+    a.In([&] { a.peer.reset(); });
+  }
 }
 
 TEST_F(DevicePeerLifecycle, IdentifierChangeRebuildsTheRecordAndTheSameOneDoesNot) {
