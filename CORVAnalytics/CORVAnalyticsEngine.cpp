@@ -15,10 +15,9 @@
 
 #include "CORVAnalytics/CORVAnalyticsConstants.h"
 #include "CORVAnalytics/EventLine.h"
+#include "Platform/desktop/ChildStart.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/OwnFile.h"
-
-extern char** environ;
 
 namespace corv {
 
@@ -159,7 +158,7 @@ void CORVAnalyticsEngine::launchApp() {
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = desktop::startChild(pid, argv.data(), {.actions = &actions});
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   ::close(output[1]);

@@ -6,6 +6,7 @@
 #include "CORVAnalytics/EventLine.h"
 #include "CORVAnalytics/tests/AnalyticsTestSupport.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/ChildSignals.h"
 
 namespace corv {
 namespace {
@@ -186,6 +187,31 @@ TEST_F(EngineTest, DeveloperSettingsGiveTheClientADebugLog) {
   EXPECT_TRUE(std::filesystem::is_directory(log.parent_path()));
   engine->closeAnalytics();
   testing::waitUntilEnded(engine->analyticsTask());
+}
+
+// The agent holds its termination signals blocked and ignores SIGPIPE; the client it
+// starts holds none of them blocked and ignores none.
+TEST_F(EngineTest, TheClientHoldsNoSignalOfItsStarterBlockedOrIgnored) {
+  CORVAnalyticsSettings settings = folders_.settings();
+  auto qa = *CORVAnalyticsQASettingsPath(settings);
+  std::filesystem::create_directories(qa.parent_path());
+  // The client's last argument is its debug log's path: where the probe writes.
+  const std::filesystem::path told = folders_.root() / "signals";
+  std::ofstream(qa) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>analyticsLogPath</key><string>"
+                    << told.string() << "</string></dict></plist>";
+  // A process that starts the client ignores SIGPIPE from then on, and so does this one.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::shared_ptr<CORVAnalyticsEngine> engine;
+  {
+    corv::testing::AgentSignals agent;
+    engine = CORVAnalyticsEngine::initWithBundleInfo("Corv Probe", "1", {CORV_SIGNAL_PROBE, qa, &loop_});
+  }
+  const pid_t pid = engine->analyticsTask();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(corv::testing::probeLines(told), corv::testing::kNoSignalHeld);
+  testing::waitUntilEnded(pid);
+  engine->closeAnalytics();
+  loop_.runUntilIdle();
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 
 #include <cerrno>
 
-#include "Platform/desktop/ChildSpawnAttributes.h"
-
-extern char** environ;
+#include "Platform/desktop/ChildStart.h"
 
 namespace desktop {
 
@@ -32,8 +30,7 @@ std::optional<ScriptResult> runShellScript(const std::filesystem::path& script, 
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  ChildSpawnAttributes attributes;
-  const int error = posix_spawn(&child, argv[0], &actions, attributes.get(), argv.data(), environ);
+  const int error = startChild(child, argv.data(), {.actions = &actions});
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (error != 0) {

@@ -1,16 +1,13 @@
 #include "Platform/desktop/SpawnLauncher.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
-#include "Platform/desktop/ChildSpawnAttributes.h"
+#include "Platform/desktop/ChildStart.h"
 #include "Platform/log/PlatformLog.h"
-
-extern char** environ;
 
 namespace desktop {
 
@@ -51,11 +48,8 @@ bool SpawnLauncher::launch(const std::vector<std::string>& argv, bool unique) {
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 
-  // The program gets a process group of its own, so that it outlives a signal to ours.
-  ChildSpawnAttributes attributes(POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(attributes.get(), 0);
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, arguments[0], nullptr, attributes.get(), arguments.data(), environ);
+  const int error = startChild(pid, arguments.data(), {.searchPath = true, .ownProcessGroup = true});
   if (error != 0) {
     platform_log::write(platform_log::Level::Warning, kTag, "cannot start %s: %s", argv.front().c_str(),
                         std::strerror(error));

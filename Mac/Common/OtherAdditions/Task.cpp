@@ -11,9 +11,7 @@
 #include <cstring>
 
 #include "Mac/Common/FoundationAdditions/Utf8.h"
-#include "Platform/desktop/ChildSpawnAttributes.h"
-
-extern char** environ;
+#include "Platform/desktop/ChildStart.h"
 
 namespace corv {
 
@@ -54,8 +52,7 @@ bool Task::launch(std::string* error) {
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  desktop::ChildSpawnAttributes attributes;
-  int rc = posix_spawn(&pid, launchPath_.c_str(), &actions, attributes.get(), argv.data(), environ);
+  int rc = desktop::startChild(pid, argv.data(), {.actions = &actions});
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);
   if (rc != 0) {

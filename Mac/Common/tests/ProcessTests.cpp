@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "Mac/Common/OtherAdditions/SystemQueries.h"
@@ -9,6 +7,7 @@
 #include "Mac/Common/OtherAdditions/TaskLauncher.h"
 #include "Mac/Common/tests/PollRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/ChildSignals.h"
 
 namespace {
 
@@ -28,20 +27,19 @@ TEST(Processes, ArgumentsReachTheProgramUnchangedWithoutAShell) {
   EXPECT_EQ(VoZAdditions::standardOutputAsString(task), std::optional<std::string>("$HOME a;b `x`\n"));
 }
 
-// The agent holds its termination signals blocked on every thread; a program it starts
-// holds none of them.
-TEST(Processes, TheProgramHoldsNoSignalOfItsParentBlocked) {
-  sigset_t termination, before;
-  sigemptyset(&termination);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
-  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &termination, &before), 0);
-  corv::Task task("/bin/grep", {"^SigBlk", "/proc/self/status"});
+// The agent holds its termination signals blocked on every thread and ignores SIGPIPE; a
+// program it starts (the updater among them) holds none of them blocked and ignores none.
+TEST(Processes, TheProgramHoldsNoSignalOfItsParentBlockedOrIgnored) {
+  corv::Task task(CORV_SIGNAL_PROBE, {});
   task.setStandardOutputPipe(true);
-  const bool launched = task.launch();
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  bool launched;
+  {
+    corv::testing::AgentSignals agent;
+    launched = task.launch();
+  }
   ASSERT_TRUE(launched);
   EXPECT_EQ(task.waitUntilExit(), 0);
-  EXPECT_EQ(VoZAdditions::standardOutputAsString(task), std::optional<std::string>("SigBlk:\t0000000000000000\n"));
+  EXPECT_EQ(VoZAdditions::standardOutputAsString(task), std::optional<std::string>(corv::testing::kNoSignalHeld));
 }
 
 TEST(Processes, LaunchFailureIsReported) {

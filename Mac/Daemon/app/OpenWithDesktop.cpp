@@ -1,13 +1,12 @@
 #include "Mac/Daemon/app/OpenWithDesktop.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Platform/desktop/ChildSpawnAttributes.h"
+#include "Platform/desktop/ChildStart.h"
 
 namespace agent {
 
@@ -17,8 +16,7 @@ void openWithDesktop(const std::string& url) {
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
-    desktop::ChildSpawnAttributes attributes;
-    if (posix_spawnp(&pid, argv[0], nullptr, attributes.get(), argv, environ) == 0)
+    if (desktop::startChild(pid, argv, {.searchPath = true}) == 0)
       waitpid(pid, nullptr, 0);
     else
       APP_LOG(1, "xdg-open could not be started for the support article");

@@ -1,17 +1,16 @@
 // Start times of processes from a process table, and shell scripts run with their output.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "Platform/desktop/ProcessStartTime.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/ChildSignals.h"
 
 namespace {
 
@@ -77,18 +76,20 @@ TEST(ScriptOutput, TheScriptIsAnArgumentOfTheShellNeverACommandLine) {
   fs::remove_all(folder);
 }
 
-// A script started while its caller holds the termination signals blocked holds none.
-TEST(ScriptOutput, TheScriptHoldsNoSignalOfItsCallerBlocked) {
+// A script started while its caller holds the termination signals blocked and ignores
+// SIGPIPE holds none of them blocked and ignores none (the shell hands the program it runs
+// what it was started with; the probe tells).
+TEST(ScriptOutput, TheScriptHoldsNoSignalOfItsCallerBlockedOrIgnored) {
   const fs::path folder = freshFolder("script-signals");
   const fs::path script = folder / "blocked.sh";
-  std::ofstream(script) << "grep '^SigBlk' /proc/self/status\n";
-  sigset_t termination, before;
-  sigemptyset(&termination);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
-  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &termination, &before), 0);
-  const auto output = desktop::runShellScript(script);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  EXPECT_EQ(output, "SigBlk:\t0000000000000000\n");
+  std::ofstream(script) << "exec \"$1\"\n";
+  std::optional<desktop::ScriptResult> result;
+  {
+    corv::testing::AgentSignals agent;
+    result = desktop::runShellScript(script, {CORV_SIGNAL_PROBE});
+  }
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->output, corv::testing::kNoSignalHeld);
   fs::remove_all(folder);
 }
 

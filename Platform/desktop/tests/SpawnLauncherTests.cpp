@@ -11,6 +11,7 @@
 
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/log/tests/PlatformLogLines.h"
+#include "testing/ChildSignals.h"
 
 namespace desktop {
 namespace {
@@ -43,6 +44,16 @@ TEST_F(SpawnLauncherTest, ArgumentsReachTheProgramUntouched) {
   for (const char* name : names) EXPECT_TRUE(fs::exists(folder / name)) << name;
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), std::ssize(names));
+}
+
+// The agent holds its termination signals blocked and ignores SIGPIPE; a program it
+// launches holds none of them blocked and ignores none.
+TEST_F(SpawnLauncherTest, TheProgramHoldsNoSignalOfItsCallerBlockedOrIgnored) {
+  {
+    corv::testing::AgentSignals agent;
+    ASSERT_TRUE(launcher.launch({CORV_SIGNAL_PROBE, (folder / "signals").string()}, false));
+  }
+  EXPECT_EQ(corv::testing::probeLines(folder / "signals"), corv::testing::kNoSignalHeld);
 }
 
 TEST_F(SpawnLauncherTest, AMissingProgramIsNotStarted) {
