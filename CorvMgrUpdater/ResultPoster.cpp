@@ -1,9 +1,12 @@
 #include "CorvMgrUpdater/ResultPoster.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "CorvMgrUpdater/ResultCodes.h"
 #include "CorvMgrUpdater/UpdaterLog.h"
+#include "Mac/Common/OtherAdditions/UpdaterResults.h"
 
 namespace purvek {
 namespace {
@@ -25,6 +28,9 @@ void IPC::post(const RequestInfo& request, std::int32_t code, const char* extraK
   userInfo.set("ipc_result", code);
   userInfo.set(extraKey, std::move(extra));
   userInfo.set("product_name", request.productName);
+  if (resultFd_ >= 0 && !sendResult(resultFd_, userInfo))
+    corv::trace(kJobTag, 0, "purvek::IPC::PostResult - the agent's channel did not take the result: %s",
+                std::strerror(errno));
   try {
     center_.post(kUpdaterNotification, {}, userInfo);
   } catch (const std::exception& error) {

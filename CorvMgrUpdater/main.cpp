@@ -1,6 +1,7 @@
 // CorvMgrUpdater: one update request per run, read from the command line; the job runs on
 // its own thread while the main thread serves the bus (the abort request), and every
-// outcome goes back as a distributed notification.
+// outcome goes back to the agent through the result channel it handed this program, and
+// as a distributed notification.
 //
 // A test build (CORV_UPDATER_TEST_BUILD) also takes, from its environment, the CA
 // certificates to trust (CORV_UPDATER_TEST_CA_FILE), the server, key and owner folder that
@@ -22,6 +23,7 @@
 #include "CorvMgrUpdater/UpdateThread.h"
 #include "CorvMgrUpdater/UpdaterEnvironment.h"
 #include "CorvMgrUpdater/UpdaterLog.h"
+#include "Mac/Common/OtherAdditions/UpdaterResults.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
@@ -58,6 +60,8 @@ void adjustForTests([[maybe_unused]] purvek::UpdaterEnvironment& environment) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Taken before anything else, so that no program this one runs holds it.
+  const int resultFd = purvek::takeResultDescriptor();
   corv::setTraceSink([](std::string_view tag, int level, std::string_view message) {
     if (level <= kTraceLevel)
       std::fprintf(stderr, "CorvMgrUpdater[%d] %.*s: %.*s\n", static_cast<int>(::getpid()),
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
     corv::trace(updater::kAppTag, 0, "The session bus cannot be reached: %s", error.what());
     return 1;
   }
-  purvek::IPC poster(*center);
+  purvek::IPC poster(*center, resultFd);
   {
     purvek::UpdateThread thread(info, environment, poster, loop);
     purvek::ApplicationDelegate delegate(thread, *center, loop, ::getppid());

@@ -1,10 +1,16 @@
 #include "Mac/Common/OtherAdditions/Process.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/OtherAdditions/UpdaterResults.h"
 
 namespace purvek {
 
@@ -48,6 +54,7 @@ std::vector<std::string> splitArguments(const std::string& args) {
 Process::~Process() {
   if (exitSource_) exitSource_->cancel();
   if (exitFd_ >= 0) ::close(exitFd_);
+  if (resultFd_ >= 0) ::close(resultFd_);
 }
 
 bool Process::createProcess() {
@@ -64,11 +71,33 @@ bool Process::createProcess() {
     corv::trace(kTag, 0, "-- launchPath: %s does not exist! Not launching the task.", applicationPath_.c_str());
     return false;
   }
+  int channel[2] = {-1, -1};
+  if (wantsResultChannel_) {
+    const bool made = makeResultChannel(channel);
+    // The child's end must not already be the number it gets in the child.
+    if (made && channel[1] == kResultDescriptor) {
+      const int moved = ::fcntl(channel[1], F_DUPFD_CLOEXEC, kResultDescriptor + 1);
+      ::close(channel[1]);
+      channel[1] = moved;
+    }
+    if (!made || channel[1] < 0) {
+      corv::trace(kTag, 0, "Process::createProcess() - no result channel for %s: %s", applicationPath_.c_str(),
+                  std::strerror(errno));
+      if (channel[0] >= 0) ::close(channel[0]);
+      return false;
+    }
+    task_->handDescriptor(channel[1], kResultDescriptor);
+    task_->setEnvironmentValue(kResultDescriptorVariable, std::to_string(kResultDescriptor));
+  }
   std::string error;
-  if (!task_->launch(&error)) {
+  const bool launched = task_->launch(&error);
+  if (channel[1] >= 0) ::close(channel[1]);
+  if (!launched) {
+    if (channel[0] >= 0) ::close(channel[0]);
     corv::trace(kTag, 0, "Process::createProcess() - cannot launch %s: %s", applicationPath_.c_str(), error.c_str());
     return false;
   }
+  resultFd_ = channel[0];
   return true;
 }
 

@@ -49,6 +49,12 @@ class Process : public IProcess {
   // Each element reaches the program as one argument.
   void setArguments(std::vector<std::string> arguments) override { arguments_ = std::move(arguments); }
 
+  // Before createProcess: the program is handed the updater's end of a result channel
+  // (UpdaterResults.h); resultFd() is this side's end once it runs.
+  void openResultChannel() { wantsResultChannel_ = true; }
+  // The end the program's results arrive at; -1 without a channel.
+  int resultFd() const { return resultFd_; }
+
   // Starts the program without waiting. false (logged) when it was started before, when
   // no file is at the path or when the system refuses to start it.
   bool createProcess() override;
@@ -77,6 +83,8 @@ class Process : public IProcess {
   int terminationStatus_ = 0;
   std::unique_ptr<corv::Task> task_;
   int exitFd_ = -1;
+  bool wantsResultChannel_ = false;
+  int resultFd_ = -1;
   runloop::SourceRef exitSource_;
 };
 

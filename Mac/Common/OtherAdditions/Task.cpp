@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "Mac/Common/FoundationAdditions/Utf8.h"
 #include "Platform/desktop/ChildStart.h"
@@ -46,13 +48,30 @@ bool Task::launch(std::string* error) {
     }
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   }
+  for (const auto& [fd, childFd] : handedFds_) posix_spawn_file_actions_adddup2(&actions, fd, childFd);
   std::vector<char*> argv;
   argv.push_back(launchPath_.data());
   for (auto& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  // The caller's environment without the entries this task sets, then those.
+  std::vector<std::string> entries;
+  std::vector<char*> environment;
+  if (!environmentValues_.empty()) {
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string_view text(*entry);
+      const bool replaced = std::any_of(environmentValues_.begin(), environmentValues_.end(), [&](const auto& value) {
+        return text.size() > value.first.size() && text.starts_with(value.first) && text[value.first.size()] == '=';
+      });
+      if (!replaced) entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : environmentValues_) entries.push_back(name + "=" + value);
+    for (std::string& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
+  }
 
   pid_t pid = -1;
-  int rc = desktop::startChild(pid, argv.data(), {.actions = &actions});
+  int rc = desktop::startChild(
+      pid, argv.data(), {.actions = &actions, .environment = environment.empty() ? nullptr : environment.data()});
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);
   if (rc != 0) {

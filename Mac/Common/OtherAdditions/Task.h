@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/runloop/RunLoop.h"
@@ -25,6 +26,13 @@ class Task {
 
   // Before launch: the program's standard output goes to a pipe that this task reads.
   void setStandardOutputPipe(bool enabled) { wantsOutputPipe_ = enabled; }
+  // Before launch: the program gets `fd` (the caller's, which it keeps) as its descriptor
+  // `childFd` (above the standard three), and `name`=`value` in its environment beside
+  // the caller's.
+  void handDescriptor(int fd, int childFd) { handedFds_.push_back({fd, childFd}); }
+  void setEnvironmentValue(std::string name, std::string value) {
+    environmentValues_.push_back({std::move(name), std::move(value)});
+  }
 
   // Starts the program without waiting. false (with the system's reason in error) when it
   // could not be started or was started before.
@@ -50,6 +58,8 @@ class Task {
   std::string launchPath_;
   std::vector<std::string> arguments_;
   bool wantsOutputPipe_ = false;
+  std::vector<std::pair<int, int>> handedFds_;
+  std::vector<std::pair<std::string, std::string>> environmentValues_;
   pid_t pid_ = -1;
   int outputFd_ = -1;
   int pidFd_ = -1;

@@ -44,7 +44,9 @@ class AgentUpdateClient : public SoftwareUpdateClient {
   // config-driven images and "video:<product id>"; another name is refused and logged.
   void downloadPackage(const std::string& package, bool automaticCheck) override;
   void processUpdateResult(int action, std::int64_t contextId, std::uint16_t result, int error) override;
-  bool isRunningUpdater(pid_t process) override { return manager_->isUpdaterRunning(process); }
+  void setResultHandler(std::function<void(const plist::Dictionary&)> handler) override {
+    manager_->SetResultHandler(std::move(handler));
+  }
 
   Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr& manager() { return *manager_; }
 

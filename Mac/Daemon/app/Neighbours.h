@@ -47,10 +47,10 @@ class SoftwareUpdateClient {
   virtual void downloadPackage(const std::string&, bool /*automaticCheck*/) {}
   virtual void processUpdateResult(int /*action*/, std::int64_t /*contextId*/, std::uint16_t /*result*/,
                                    int /*error*/) {}
-  // Whether `process` is the updater this client started and still runs: only its results
-  // are taken (none runs without a client). The client keeps the updater as its child (or a
-  // pidfd of it) and answers false once it has ended, so no other process can carry its id.
-  virtual bool isRunningUpdater(pid_t /*process*/) { return false; }
+  // Where the results of the updaters this client starts go, each as its updater sent it
+  // through the channel the client handed it (none runs without a client); an empty
+  // handler takes them no longer.
+  virtual void setResultHandler(std::function<void(const plist::Dictionary&)>) {}
 };
 
 // Agent analytics.

@@ -129,7 +129,8 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
       {"remove old kernel extension", [] {}},
       {"init plug-in host", [&n] { n.plugins->initPluginManager(); }},
       {"observe updater, plug-in, device and uninstall notifications",
-       [this] {
+       [this, &n] {
+         n.updates->setResultHandler([this](const plist::Dictionary& info) { updaterResult(info); });
          observe(kNotificationUpdater,
                  [](YMApplicationDelegate& self, const ipc::Notification& note) { self.corvaneUpdateNotification(note); });
          observe(kNotificationPluginInstall, [](YMApplicationDelegate& self, const ipc::Notification& note) {
@@ -366,7 +367,8 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
          if (*wasStarted) api_.notifyAboutDaemonStop();
        }},
       {"stop observing",
-       [this] {
+       [this, &n] {
+         n.updates->setResultHandler({});
          stopObserving({kNotificationUpdater, kNotificationPluginInstall, kNotificationXlogRequest,
                         kNotificationRequestDaemonStop, kNotificationDeviceNotification});
        }},
@@ -632,20 +634,21 @@ void YMApplicationDelegate::daemonNotificationHandler(const ipc::Notification& n
 }
 
 void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& notification) {
-  if (silentGateClosed(context_.settings)) return;
-  // Results count only from the updater that this agent started, while it runs: the
-  // notification's sender check says no more than that a process of this user posted it.
+  // The bus's sender check says no more than that a process of this user posted it, and
+  // an updater that posts and ends at once has left the bus before its sender could be
+  // looked up: the results of the updater this agent started come through the channel it
+  // handed it (updaterResult), and what the bus carries is for the settings window. So are
+  // this agent's own answers (a system without the updater fails each request at once).
   const auto& sender = notification.senderProcess;
-  // This agent's own answers (a system without the updater fails each request at once)
-  // are for the settings window; the agent said at its start that no updater is there.
   if (sender && *sender == ::getpid()) return;
-  if (!sender || !context_.neighbours.updates->isRunningUpdater(*sender)) {
-    APP_LOG(1, "[YMApplicationDelegate::corvaneUpdateNotification] ignored: not posted by the updater this agent "
-               "started (sender process %s)",
-            sender ? std::to_string(*sender).c_str() : "unknown");
-    return;
-  }
-  const auto& info = notification.userInfo;
+  APP_LOG(3,
+          "[YMApplicationDelegate::corvaneUpdateNotification] not taken: results count only from the channel of "
+          "the updater this agent started (sender process %s)",
+          sender ? std::to_string(*sender).c_str() : "unknown");
+}
+
+void YMApplicationDelegate::updaterResult(const plist::Dictionary& info) {
+  if (silentGateClosed(context_.settings)) return;
   APP_LOG(2, "[YMApplicationDelegate::corvaneUpdateNotification] userInfo = %s",
           plist::Value(info).describe().c_str());
   const std::int64_t messageId = info.getInteger("message_id", -1);

@@ -142,7 +142,12 @@ class YMApplicationDelegate : public AccountApplicationServices {
   void installPendingUpdates();
   void downloadBrivelNewSoftwareInstaller();
   void installBrivelNewSoftware();
+  // The updater's result notification on the bus: taken from no process (the results of
+  // the updater this agent started come through its own channel, updaterResult).
   void corvaneUpdateNotification(const ipc::Notification& notification);
+  // A result of the updater this agent started, as it sent it through the channel the
+  // agent handed it.
+  void updaterResult(const plist::Dictionary& info);
   void daemonNotificationHandler(const ipc::Notification& notification);
   bool updateCheckScheduled() const { return static_cast<bool>(timerForCheckForUpdates_); }
   runloop::Duration scheduledUpdateDelay() const { return scheduledUpdateDelay_; }

@@ -2,9 +2,13 @@
 
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
+#include "Mac/Common/OtherAdditions/UpdaterResults.h"
 #include "Mac/Daemon/updates/KExternalSoftwareUpdater.h"
 #include "Mac/Daemon/updates/KPurvekSession.h"
 #include "Mac/Daemon/updates/SoftwarePackageKinds.h"
@@ -23,7 +27,12 @@ CSoftwareUpdaterMgr::CSoftwareUpdaterMgr(std::string uid, Services services,
   subscribe(std::shared_ptr<UI::Notifications::IUINotificationMgrEvent>(notices_), kDeliveryQueued);
 }
 
-CSoftwareUpdaterMgr::~CSoftwareUpdaterMgr() { alive_.reset(); }
+CSoftwareUpdaterMgr::~CSoftwareUpdaterMgr() {
+  alive_.reset();
+  // Before the processes close their ends of the channels.
+  for (auto& [id, running] : updaters_)
+    if (running.results) running.results->cancel();
+}
 
 void CSoftwareUpdaterMgr::SetNotificationTexts(std::string title, std::string text, std::string button) {
   m_notificationTitle = std::move(title);
@@ -34,12 +43,6 @@ void CSoftwareUpdaterMgr::SetNotificationTexts(std::string title, std::string te
 void CSoftwareUpdaterMgr::SetFWNotificationTexts(std::string title, std::string text) {
   m_fwNotificationTitle = std::move(title);
   m_fwNotificationText = std::move(text);
-}
-
-bool CSoftwareUpdaterMgr::isUpdaterRunning(pid_t process) const {
-  return process > 0 && std::any_of(updaters_.begin(), updaters_.end(), [process](const auto& entry) {
-           return entry.second.process->processIdentifier() == process;
-         });
 }
 
 pid_t CSoftwareUpdaterMgr::updaterProcess(std::uint32_t sessionId) const {
@@ -196,18 +199,54 @@ void CSoftwareUpdaterMgr::Watch(std::uint32_t sessionId, std::unique_ptr<purvek:
   RunningUpdater& running = updaters_[sessionId];
   running.process = std::move(process);
   if (!services_.loop) return;
+  if (const int results = running.process->resultFd(); results >= 0)
+    running.results =
+        services_.loop->addFd(results, runloop::kReadable, [this, sessionId](unsigned) { TakeResults(sessionId); });
   running.process->watchExit(*services_.loop, [this, sessionId](purvek::Process&) { UpdaterEnded(sessionId); });
+}
+
+void CSoftwareUpdaterMgr::TakeResults(std::uint32_t sessionId) {
+  auto running = updaters_.find(sessionId);
+  if (running == updaters_.end() || !running->second.results) return;
+  const int fd = running->second.process->resultFd();
+  std::vector<plist::Dictionary> results;
+  std::string packet(purvek::kMaxResultPacket, '\0');
+  for (;;) {
+    const ssize_t length = ::recv(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_TRUNC);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (length <= 0) {  // the updater's end is closed: it has sent all it will
+      running->second.results->cancel();
+      running->second.results.reset();
+      break;
+    }
+    auto result = static_cast<std::size_t>(length) <= packet.size()
+                      ? purvek::resultOfPacket(std::string_view(packet.data(), static_cast<std::size_t>(length)))
+                      : std::nullopt;
+    if (result)
+      results.push_back(std::move(*result));
+    else
+      UPDATER_CLIENT_LOG(0, "### SoftwareUpdaterMgr, a result of the updater of session %u is unreadable (%zd bytes)",
+                         sessionId, length);
+  }
+  // The handler may start sessions and their updaters: nothing of this one is used after.
+  for (const plist::Dictionary& result : results) {
+    if (resultHandler_) resultHandler_(result);
+  }
 }
 
 void CSoftwareUpdaterMgr::UpdaterEnded(std::uint32_t sessionId) {
   auto running = updaters_.find(sessionId);
-  if (running == updaters_.end() || running->second.grace) return;
-  // Its last result may still be on its way through the bus: wait a little before the
-  // process is let go and its session, when it still waits, fails.
-  running->second.grace = services_.loop->addTimer(kEndedUpdaterGrace, [this, sessionId, alive = std::weak_ptr<bool>(alive_)] {
+  if (running == updaters_.end() || running->second.ended) return;
+  running->second.ended = true;
+  // Everything the updater sent is in its channel by now; the session waits no longer
+  // than it takes to read it.
+  TakeResults(sessionId);
+  services_.loop->perform([this, sessionId, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) return;
     auto ended = updaters_.find(sessionId);
     if (ended == updaters_.end()) return;
+    if (ended->second.results) ended->second.results->cancel();
     ended->second.process->reap();
     UPDATER_CLIENT_LOG(2, "### SoftwareUpdaterMgr, the updater of session %u ended with status %d", sessionId,
                        ended->second.process->getTerminationStatus());

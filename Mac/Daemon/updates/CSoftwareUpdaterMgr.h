@@ -5,12 +5,13 @@
 // the pending records, and ask for the pending-updates notice, whose click installs the
 // pending updates one at a time. Everything runs on the agent's main loop; no locks.
 //
-// The updater processes are the manager's children: each is watched through a pidfd and
-// counts as running (isUpdaterRunning) until a short while after it ended, so that a
-// result it posted just before ending is still taken; then it is reaped. An updater that
-// cannot start, or that ends without its final result, gives its session the download
-// failure (result 2; an installation the install failure, 4) on a later loop turn, so the
-// queue and a pass of pending installations go on.
+// The updater processes are the manager's children: each is handed the updater's end of
+// a result channel (Mac/Common/OtherAdditions/UpdaterResults.h) and watched through a
+// pidfd. Each result it sends there goes to the result handler, whether it is still
+// running or not; when it ends, what it sent is read to the end, and it is reaped. An
+// updater that cannot start, or that ends without its final result, gives its session the
+// download failure (result 2; an installation the install failure, 4) on a later loop
+// turn, so the queue and a pass of pending installations go on.
 
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,7 @@
 #include "Mac/Daemon/updates/QBNotificationHistory.h"
 #include "Mac/Daemon/updates/SkippedUpdates.h"
 #include "Mac/Daemon/updates/UINotifications.h"
+#include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace ipc {
@@ -75,9 +77,6 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
     std::filesystem::path updatesFolder;               // empty: PathUtils' Updates folder
   };
 
-  // How long an ended updater still counts as running (its last result may be on the way).
-  static constexpr runloop::Duration kEndedUpdaterGrace = std::chrono::seconds(5);
-
   // `notices` (not null: std::invalid_argument) shows the update notices and tells the
   // manager of their clicks.
   CSoftwareUpdaterMgr(std::string uid, Services services, std::shared_ptr<UI::Notifications::UINotificationMgr> notices);
@@ -89,8 +88,9 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
   bool IsRequestsQueueEmpty() const { return m_requestsQueue.empty(); }
   std::vector<std::string> GetAdditionalQueryStrings() const { return {}; }
   std::string GetCorvMgrWindowHandle() const { return {}; }
-  // Whether `process` is an updater this manager started that has not been reaped.
-  bool isUpdaterRunning(pid_t process) const;
+  // Where the results of the updaters go (the user info each sent, in order; none: they
+  // are dropped), on the manager's loop.
+  void SetResultHandler(std::function<void(const plist::Dictionary&)> handler) { resultHandler_ = std::move(handler); }
   // The process of the updater started for a session and not yet reaped; -1 without one.
   pid_t updaterProcess(std::uint32_t sessionId) const;
 
@@ -149,9 +149,11 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
   void Enqueue(const char* log, PackagePointer package);
   void ProcessQueue(PackagePointer finished, bool succeeded);
   void SendResultToUINotification(const SessionData& entry);
-  // Keeps a started updater and gives its session the download failure when it ends
-  // without its final result.
+  // Keeps a started updater, takes the results it sends and gives its session the download
+  // failure when it ends without its final result.
   void Watch(std::uint32_t sessionId, std::unique_ptr<purvek::Process> process);
+  // Hands on every result the session's updater has sent so far.
+  void TakeResults(std::uint32_t sessionId);
   void UpdaterEnded(std::uint32_t sessionId);
   void FailLater(std::uint32_t sessionId, Action action);
   static std::uint16_t FailureResult(Action action);
@@ -189,8 +191,10 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
 
   struct RunningUpdater {
     std::unique_ptr<purvek::Process> process;
-    runloop::SourceRef exit, grace;
+    runloop::SourceRef results;
+    bool ended = false;
   };
+  std::function<void(const plist::Dictionary&)> resultHandler_;
   std::map<std::uint32_t, RunningUpdater> updaters_;
   // Cleared at destruction: blocks performed on the loop skip a gone manager.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

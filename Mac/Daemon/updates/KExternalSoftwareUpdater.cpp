@@ -36,6 +36,7 @@ bool KExternalSoftwareUpdater::ExecuteSessionAction(bool check, bool download, b
   SetSessionActionParameters(check, download, install);
   process->setApplicationPath(session_->GetUpdaterPath());
   process->setArguments(session_->GetArgumentVector());
+  process->openResultChannel();
   UPDATER_CLIENT_LOG(3, "KExternalSoftwareUpdater::ExecuteSessionAction()");
   UPDATER_CLIENT_LOG(3, "-- updaterPath = %s", session_->GetUpdaterPath().c_str());
   UPDATER_CLIENT_LOG(3, "-- arguments = %s", session_->GetCommandLineArguments().c_str());

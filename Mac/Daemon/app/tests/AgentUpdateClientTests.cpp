@@ -122,17 +122,40 @@ TEST_F(AgentUpdates, EachPackageNameStartsItsDescription) {
   }
 }
 
-TEST_F(AgentUpdates, ResultsReachTheManagerAndOnlyItsUpdaterCounts) {
+TEST_F(AgentUpdates, ResultsReachTheManagerByTheirContext) {
   client->enqueueFirmwarePackageRequest(0x4082, "12.1", 2);
-  const pid_t updater = client->manager().updaterProcess(1);
-  EXPECT_TRUE(client->isRunningUpdater(updater));
-  EXPECT_FALSE(client->isRunningUpdater(::getpid()));
   EXPECT_FALSE(client->isRequestsQueueEmpty());
   client->processUpdateResult(1, std::int64_t(1) << 32 | 1, 2, 0);  // no such context
   EXPECT_FALSE(client->isRequestsQueueEmpty());
   client->processUpdateResult(1, 1, 2, 0);
   EXPECT_TRUE(client->isRequestsQueueEmpty());
   EXPECT_TRUE(client->manager().sessions().empty());
+}
+
+// What the updater sent through its channel reaches the client's result handler, which
+// the agent hands on to the client as it was sent.
+TEST_F(AgentUpdates, TheUpdatersResultsReachTheResultHandler) {
+  std::vector<plist::Dictionary> sent;
+  client->setResultHandler([&](const plist::Dictionary& result) {
+    sent.push_back(result);
+    client->processUpdateResult(1, result.getInteger("context_id", 0),
+                                static_cast<std::uint16_t>(result.getInteger("ipc_result", -1)), 0);
+  });
+  environment.set("CORV_FAKE_UPDATER_RESULT", "0");
+  client->enqueueFirmwarePackageRequest(0x4082, "12.1", 2);
+  const pid_t updater = client->manager().updaterProcess(1);
+  ASSERT_GT(updater, 0);
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(updater), &info, WEXITED | WNOWAIT);
+  loop.runUntilIdle();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].getInteger("context_id", -1), 1);
+  EXPECT_EQ(sent[0].getInteger("ipc_result", -1), 0);
+  EXPECT_EQ(sent[0].getString("product_name"), "4082_fw_bt_2");
+  // The session ended with the result it sent, not with the failure of a silent updater.
+  EXPECT_TRUE(client->isRequestsQueueEmpty());
+  EXPECT_TRUE(client->manager().sessions().empty());
+  EXPECT_EQ(client->manager().updaterProcess(1), -1) << "reaped";
 }
 
 TEST_F(AgentUpdates, TheNoticesTextsAreTheTranslationsElseTheirKeys) {

@@ -271,15 +271,13 @@ TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
   AgentRig rig;
   rig.launch();
   rig.journal->clear();
+  ASSERT_TRUE(rig.updates().resultHandler) << "the agent takes its updaters' results while it runs";
   auto result = [&](std::int64_t message, std::int64_t code, const char* product, std::int64_t exitCode = 0) {
-    rig.delegate->corvaneUpdateNotification(ipc::Notification{kNotificationUpdater,
-                                                              {},
-                                                              plist::Dictionary{{"message_id", message},
-                                                                                {"context_id", 7},
-                                                                                {"ipc_result", code},
-                                                                                {"exit_code", exitCode},
-                                                                                {"product_name", product}},
-                                                              rig.updates().updaterProcess});
+    rig.updates().resultHandler(plist::Dictionary{{"message_id", message},
+                                                  {"context_id", 7},
+                                                  {"ipc_result", code},
+                                                  {"exit_code", exitCode},
+                                                  {"product_name", product}});
   };
   result(0, 1, "npidevices");  // a data package: action 5
   result(2, 3, "corvmgr");     // download and install: action 3
@@ -295,24 +293,23 @@ TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
   auto global = rig.settings->accessGlobalSettings();
   EXPECT_TRUE(global.getBool("firstRunRequestSent"));
   EXPECT_EQ(global.getString("firstRunRequestSentVersion"), "10.26");
+  rig.delegate->applicationWillTerminate();
+  EXPECT_FALSE(rig.updates().resultHandler) << "a terminated agent takes no result";
 }
 
-// A result counts only when the updater this agent started posted it while it runs: not
-// from another process of the same user, not from one the bus could not name, not once
-// the updater has ended. Each one ignored is logged with its sender.
-TEST(AgentUpdates, ResultsOfAnyProcessButTheRunningUpdaterAreIgnoredAndLogged) {
+// A result on the bus counts from no process: the bus names at most a process of the
+// same user, and an updater that ended at once is gone before it is looked up. The
+// updater's own results come through the channel the agent handed it.
+TEST(AgentUpdates, ResultsOnTheBusAreTakenFromNoProcess) {
   struct Case {
     const char* what;
-    bool updaterRunning;
     std::optional<pid_t> sender;
     const char* logged;
   };
-  for (const Case& c : {Case{"another process of the user", true, 4243, "(sender process 4243)"},
-                        Case{"a sender the bus did not name", true, std::nullopt, "(sender process unknown)"},
-                        Case{"the updater after it ended", false, 4242, "(sender process 4242)"}}) {
+  for (const Case& c : {Case{"a process of the user, or the updater itself", 4243, "(sender process 4243)"},
+                        Case{"a sender the bus did not name", std::nullopt, "(sender process unknown)"}}) {
     SCOPED_TRACE(c.what);
     AgentRig rig;
-    rig.updates().updaterRunning = c.updaterRunning;
     rig.launch();
     rig.journal->clear();
     std::vector<std::string> lines;
@@ -324,9 +321,8 @@ TEST(AgentUpdates, ResultsOfAnyProcessButTheRunningUpdaterAreIgnoredAndLogged) {
     setAgentLogSink({});
     EXPECT_TRUE(rig.journal->empty());
     EXPECT_FALSE(rig.settings->accessGlobalSettings().getBool("firstRunRequestSent"));
-    EXPECT_THAT(lines, ::testing::Contains(::testing::AllOf(
-                           ::testing::HasSubstr("ignored: not posted by the updater this agent started"),
-                           ::testing::HasSubstr(c.logged))));
+    EXPECT_THAT(lines, ::testing::Contains(
+                           ::testing::AllOf(::testing::HasSubstr("not taken"), ::testing::HasSubstr(c.logged))));
   }
 }
 

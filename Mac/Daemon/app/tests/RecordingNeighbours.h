@@ -17,10 +17,12 @@ struct RecordingUpdates : SoftwareUpdateClient {
   explicit RecordingUpdates(Journal j) : journal(std::move(j)) {}
   Journal journal;
   bool pending = false;
-  bool updaterRunning = true;
-  pid_t updaterProcess = 4242;  // the updater this client started
   std::string userId;
-  bool isRunningUpdater(pid_t process) override { return updaterRunning && process == updaterProcess; }
+  // Where the client hands its updaters' results (set by the agent while it runs).
+  std::function<void(const plist::Dictionary&)> resultHandler;
+  void setResultHandler(std::function<void(const plist::Dictionary&)> handler) override {
+    resultHandler = std::move(handler);
+  }
   void setUserId(const std::string& id) override { userId = id; journal->push_back("updates.setUserId " + id); }
   void removeTemporaryFiles() override { journal->push_back("updates.removeTemporaryFiles"); }
   bool checkForPendingPackages() override { return pending; }

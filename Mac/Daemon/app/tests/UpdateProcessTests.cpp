@@ -19,6 +19,7 @@
 #include "Mac/Daemon/updates/SoftwarePackageKinds.h"
 #include "Platform/desktop/tests/NotificationDaemonSignals.h"
 #include "Platform/desktop/tests/RequestedNotices.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
 #include "testing/https/TestCertificates.h"
@@ -260,6 +261,68 @@ TEST_F(UpdateProcessTest, WithoutAnUpdaterEachCheckFailsAtOnceAndTheAgentSaysSoO
   EXPECT_EQ(log.find("not posted by the updater"), std::string::npos) << log;
   EXPECT_FALSE(std::filesystem::exists(updates / "PendingUpdates.xml") &&
                updater::testing::readText(updates / "PendingUpdates.xml").find("24082_fw_bt_1") != std::string::npos);
+}
+
+// Updaters that send their result and end in the same instant, gone from the bus before
+// the agent could look their sender up: the agent takes each result through the channel
+// it handed its updater. A result another process of the user posts on the bus is not
+// taken.
+TEST_F(UpdateProcessTest, AnUpdaterEndingAsItPostsIsBelievedAndAStrangersResultIsNot) {
+  constexpr int kChecks = 100;
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
+                                           plist::Dictionary{{"CorvMgrUpdaterPath", CORV_FAKE_UPDATER}})
+                  .ok());
+  setVariable("CORV_FAKE_UPDATER_RECORD", (home / "updater-arguments").string());
+  setVariable("CORV_FAKE_UPDATER_RESULT", "7");  // no connection: a final result of every request
+  setVariable("CORV_FAKE_UPDATER_BUS", session->address());
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  AgentProcess& agent = *agentProcess;
+
+  // The history lines of the suite's own package (the product field, after the time,
+  // application and version): how many there are, and how many say what the updater sent.
+  struct Lines {
+    std::size_t all = 0, sent = 0;
+  };
+  const auto corvmgrLines = [&] {
+    Lines lines;
+    for (const std::string& line : readLines(updates / "PackageHistory.log")) {
+      std::vector<std::string> fields;
+      for (std::size_t start = 0, end; start <= line.size(); start = end + 2) {
+        end = line.find(" \t", start);
+        if (end == std::string::npos) end = line.size();
+        fields.push_back(line.substr(start, end - start));
+      }
+      if (fields.size() <= 3 || fields[3] != "corvmgr") continue;
+      ++lines.all;
+      lines.sent += line.ends_with("DownloadUpdate (1) \tNoInternetConnection (7) \tcompleted");
+    }
+    return lines;
+  };
+  // Each check, asked for once the last one has ended, ends with a line (the agent's own
+  // checks at its start add lines), and every line is the result the updater sent, never
+  // the failure of an updater that ended without one.
+  for (int check = 1; check <= kChecks; ++check) {
+    SCOPED_TRACE(check);
+    checkForUpdates();
+    Lines lines;
+    ASSERT_TRUE(waitUntil([&] { return (lines = corvmgrLines()).all >= static_cast<std::size_t>(check); }))
+        << agent.log();
+    ASSERT_EQ(lines.sent, lines.all) << updater::testing::readText(updates / "PackageHistory.log");
+  }
+
+  // The stranger, once the agent observes the bus (it has seen the updaters' own posts):
+  // the first-run check's success, which the agent would remember.
+  ASSERT_TRUE(waitUntil([&] { return agent.log().find("not taken") != std::string::npos; })) << agent.log();
+  ipc::DBusNotificationCenter::Options options;
+  options.address = session->address();
+  ipc::DBusNotificationCenter stranger(options);
+  stranger.post(
+      kUpdaterNotification, {},
+      plist::Dictionary{{"message_id", 0}, {"context_id", 1}, {"ipc_result", 17}, {"product_name", "firstrun"}});
+  // The stranger stays on the bus until the agent has named it.
+  const std::string strangerSeen = "(sender process " + std::to_string(::getpid()) + ")";
+  ASSERT_TRUE(waitUntil([&] { return agent.log().find(strangerSeen) != std::string::npos; })) << agent.log();
+  EXPECT_EQ(agent.log().find("FirstRun check was successfully performed"), std::string::npos) << agent.log();
 }
 
 }  // namespace

@@ -157,6 +157,8 @@ class UpdateManagerOnTheBus : public ::testing::Test {
 };
 
 TEST_F(UpdateManagerOnTheBus, ThePendingNoticesActionFromTheServiceAloneInstallsThem) {
+  // The updater it installs with runs until the test ends.
+  environment.set("CORV_FAKE_UPDATER_WAIT", "1");
   ASSERT_NO_FATAL_FAILURE(writePending("4082_fw_bt_2", -1));
   onLoop([&] { manager->NotifyPendingUpdates(); });
   ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
@@ -200,6 +202,8 @@ TEST_F(UpdateManagerOnTheBus, EachAbortCallWhileADownloadRunsIsOneRequestOnTheBu
     return abortsSeen();
   };
   const std::vector<plist::Dictionary> one{plist::Dictionary{{"request_type", std::int64_t(0)}}};
+  // The downloads run until the test ends.
+  environment.set("CORV_FAKE_UPDATER_WAIT", "1");
 
   ASSERT_TRUE(onLoop([&] { return manager->InstallFirmwarePackage(0x4082, "1.2", 2); }));
   onLoop([&] { manager->AbortCurrentOperation(); });

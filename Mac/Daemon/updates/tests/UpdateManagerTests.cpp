@@ -220,7 +220,7 @@ TEST_F(UpdateManager, AnUpdaterThatCannotStartIsADownloadFailure) {
       << text;
 }
 
-TEST_F(UpdateManager, AnUpdaterEndedBeforeItsResultIsADownloadFailureAfterAGrace) {
+TEST_F(UpdateManager, AnUpdaterEndedWithoutItsResultIsADownloadFailure) {
   environment.set("CORV_FAKE_UPDATER_WAIT", "1");
   manager->EnqueueFirmwarePackageRequest(0x4082, "12.1", 2);  // A
   ASSERT_TRUE(manager->DownloadCorvMgrPackage(false, false, {}));
@@ -228,19 +228,51 @@ TEST_F(UpdateManager, AnUpdaterEndedBeforeItsResultIsADownloadFailureAfterAGrace
   manager->ProcessUpdateResult(Mgr::DownloadInstallUpdate, 2, 3, 0);
   const pid_t a = manager->updaterProcess(1);
   ASSERT_GT(a, 0);
-  EXPECT_TRUE(manager->isUpdaterRunning(a));
-  EXPECT_FALSE(manager->isUpdaterRunning(::getpid()));
+  loop.runUntilIdle();
+  EXPECT_EQ(sessionIds(), (std::vector<std::uint32_t>{1})) << "a running updater's session waits";
   ::kill(a, SIGKILL);
   waitForEnd(a);
   loop.runUntilIdle();
-  // Its last result could still be on the bus: the session waits, the process counts.
-  EXPECT_EQ(sessionIds(), (std::vector<std::uint32_t>{1}));
-  EXPECT_TRUE(manager->isUpdaterRunning(a));
-  loop.advance(Mgr::kEndedUpdaterGrace);
-  EXPECT_FALSE(manager->isUpdaterRunning(a));
+  EXPECT_EQ(manager->updaterProcess(1), -1);
   EXPECT_EQ(::waitpid(a, nullptr, WNOHANG), -1);  // reaped
   EXPECT_EQ(sessionIds(), std::vector<std::uint32_t>{3});
   EXPECT_EQ(queueNames(), std::vector<std::string>{"corvmgr"});
+}
+
+// An updater that sends its result and ends in the same instant: the result is taken
+// from the channel the manager handed it, each time, and no session fails.
+TEST_F(UpdateManager, AnUpdaterThatSendsItsResultAndEndsAtOnceIsBelievedEachTime) {
+  constexpr int kRuns = 100;
+  environment.set("CORV_FAKE_UPDATER_RESULT", "3");  // installed
+  std::vector<plist::Dictionary> sent;
+  // As the agent does: each result goes back to the manager by its message and context.
+  manager->SetResultHandler([&](const plist::Dictionary& result) {
+    sent.push_back(result);
+    ASSERT_EQ(result.getInteger("message_id", -1), 2);
+    manager->ProcessUpdateResult(Mgr::DownloadInstallUpdate,
+                                 static_cast<std::uint32_t>(result.getInteger("context_id", 0)),
+                                 static_cast<std::uint16_t>(result.getInteger("ipc_result", -1)), 0);
+  });
+  for (int run = 1; run <= kRuns; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(manager->DownloadCorvMgrPackage(false, false, {}));
+    const auto id = static_cast<std::uint32_t>(run);
+    const pid_t updater = manager->updaterProcess(id);
+    ASSERT_GT(updater, 0);
+    waitForEnd(updater);
+    loop.runUntilIdle();
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(run));
+    EXPECT_EQ(sent.back().getInteger("context_id", -1), run);
+    EXPECT_EQ(manager->updaterProcess(id), -1);
+    ASSERT_EQ(sessionIds(), std::vector<std::uint32_t>{});
+  }
+  const std::string text = historyText();
+  std::size_t taken = 0;
+  for (auto at = text.find("InstallSuccess (3) \tcompleted"); at != std::string::npos;
+       at = text.find("InstallSuccess (3) \tcompleted", at + 1))
+    ++taken;
+  EXPECT_EQ(taken, static_cast<std::size_t>(kRuns)) << text;
+  EXPECT_EQ(text.find("Failure"), std::string::npos) << text;
 }
 
 TEST_F(UpdateManager, EachResultIsJudgedByItsAction) {
