@@ -81,7 +81,12 @@ TEST_F(WindowKeyringLocked, TheFooterSaysTheKeyringIsLockedAndTheUnlockSignsTheU
   std::optional<ProbedWidget> account;
   const auto footer = rig->probeUntil([&](const ProbedWindow& w) {
     account = w.named("SSOButton");
-    return account && account->seen() && account->text() == lockedTitle;
+    // Read once the window has come to its content's size and the button to its new
+    // title's (beside a load a probe can come between the title and the layout it asks).
+    const bool sized = w.geometry().width() >= w.minimumSize().width() &&
+                       w.geometry().height() >= w.minimumSize().height() && w.geometry().width() > 0;
+    return sized && account && account->seen() && account->reachable() && account->text() == lockedTitle &&
+           account->o["textFits"].toBool(true);
   });
   ASSERT_TRUE(footer) << "the footer does not say the keyring is locked: "
                       << (account ? account->describe() : std::string("no account button")) << "\n"
