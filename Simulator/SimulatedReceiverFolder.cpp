@@ -141,4 +141,8 @@ void SimulatedReceiverFolder::onAcceptable() {
 
 SimulatedReceiverLink* SimulatedReceiverFolder::link() { return links_.empty() ? nullptr : links_.back().get(); }
 
+SimulatedDevice* SimulatedReceiverFolder::deviceLink() {
+  return cordedLinks_.empty() ? nullptr : cordedLinks_.back().get();
+}
+
 }  // namespace sim

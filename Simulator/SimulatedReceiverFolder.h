@@ -41,6 +41,8 @@ class SimulatedReceiverFolder {
   // connected at the same time is served: each gets the answers to its own requests and
   // to the others', and every notification, as readers of one hidraw node do.
   SimulatedReceiverLink* link();
+  // A corded device's newest connection, or null before the first one.
+  SimulatedDevice* deviceLink();
   std::string socketPath() const { return socketPath_; }
   std::string descriptorPath() const { return descriptorPath_; }
 

@@ -5,7 +5,8 @@
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
 //                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
 //                     [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]... [--cable PID:MODEL[:NAME]]...
-//                     [--pivex SLOT:2110|2111|2110+2111]...
+//                     [--pivex SLOT:2110|2111|2110+2111]... [--direct SLOT:usb|bluetooth]...
+//                     [--cookie SLOT]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
@@ -25,7 +26,12 @@
 // a supported model as a device on its own USB cable, product id PID, in the same folder
 // under "<name>-cable-<MODEL in hexadecimal>" (not with --uhid). Each --pivex gives a slot's
 // mouse a Pivex wheel, in ratchet, with 0x2110, 0x2111 or both, whose answers the pivex and
-// pivexlate commands tell.
+// pivexlate commands tell. Each --direct serves the slot's device on a link of its own
+// instead of the receiver (a USB cable, or Bluetooth Low Energy with long reports only),
+// answering at device index 0xFF, in the same folder under "<name>-direct-<SLOT>"; the
+// slot's commands reach it there. Each --cookie gives the slot's device configuration change
+// (0x0020), the cookie a host writes when it has set the device up and clears when it lets
+// it go.
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one, or that names a
 // control the slot's device does not have, is answered on standard error.
@@ -35,6 +41,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,11 +55,13 @@
 
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/ControlCommand.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "Simulator/SimulatedReceiverFolder.h"
 #include "Simulator/UhidReceiver.h"
+#include "Simulator/VextorLayout.h"
 
 namespace {
 
@@ -62,7 +71,8 @@ int usage(const std::string& why) {
             << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model "
                "SLOT:MODEL[:NAME][:down]]...\n"
             << "                         [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]...\n"
-            << "                         [--cable PID:MODEL[:NAME]]... [--pivex SLOT:2110|2111|2110+2111]...\n";
+            << "                         [--cable PID:MODEL[:NAME]]... [--pivex SLOT:2110|2111|2110+2111]...\n"
+            << "                         [--direct SLOT:usb|bluetooth]... [--cookie SLOT]...\n";
   return 2;
 }
 
@@ -156,6 +166,28 @@ bool parsePivex(const std::string& text, PivexArgument& out) {
   return out.pivex || out.withTorque;
 }
 
+// SLOT:usb|bluetooth, the slot's device on a link of its own.
+struct DirectArgument {
+  unsigned slot = 0;
+  bool bluetooth = false;
+};
+
+bool parseDirect(const std::string& text, DirectArgument& out) {
+  const std::vector<std::string> parts = fieldsOf(text);
+  unsigned long slot = 0;
+  if (parts.size() != 2 || !parseNumber(parts[0], 14, slot) || (parts[1] != "usb" && parts[1] != "bluetooth"))
+    return false;
+  out.slot = static_cast<unsigned>(slot);
+  out.bluetooth = parts[1] == "bluetooth";
+  return true;
+}
+
+// What a device on a link of its own sends: its reports at its own device index.
+sim::Bytes onOwnLink(sim::Bytes report) {
+  if (report.size() > sim::vextor::kDeviceIndex) report[sim::vextor::kDeviceIndex] = sim::vextor::kDeviceIndexOwnLink;
+  return report;
+}
+
 // A supported model on its own cable.
 struct CordedArgument {
   uint16_t productId = 0;
@@ -184,9 +216,11 @@ bool parseCable(const std::string& text, CordedArgument& out) {
 class ControlInput {
  public:
   using LinkSource = std::function<sim::SimulatedReceiverLink*()>;
+  // Where the reports of a device on a link of its own go, by its slot.
+  using DirectSenders = std::map<unsigned, std::function<void(std::vector<sim::Bytes>)>>;
   ControlInput(runloop::RunLoop& loop, LinkSource link, sim::SimulatedReceiver& receiver,
-               const std::map<unsigned, sim::PairedDeviceModel>& models)
-      : link_(std::move(link)), receiver_(receiver), models_(models) {
+               const std::map<unsigned, sim::PairedDeviceModel>& models, DirectSenders direct)
+      : link_(std::move(link)), receiver_(receiver), models_(models), direct_(std::move(direct)) {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0) return;
     if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode) && !::isatty(STDIN_FILENO)) return;
@@ -239,13 +273,18 @@ class ControlInput {
     // What the device sends goes first, then the answer about it (a wheel turn says
     // whether it reached the host); the queries send nothing.
     auto reports = sim::playControlCommand(*command, receiver_, model->second);
-    if (auto* link = link_(); link && !reports.empty()) link->send(std::move(reports));
+    if (auto direct = direct_.find(command->slot); direct != direct_.end()) {
+      if (!reports.empty()) direct->second(std::move(reports));
+    } else if (auto* link = link_(); link && !reports.empty()) {
+      link->send(std::move(reports));
+    }
     if (auto answer = sim::controlAnswerLine(*command, model->second)) std::cout << *answer << std::endl;
   }
 
   LinkSource link_;
   sim::SimulatedReceiver& receiver_;
   const std::map<unsigned, sim::PairedDeviceModel>& models_;
+  const DirectSenders direct_;
   runloop::SourceRef source_;
   std::string pending_;
 };
@@ -264,6 +303,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<unsigned, uint8_t>> variants;
   std::vector<CordedArgument> corded;
   std::vector<PivexArgument> pivexWheels;
+  std::vector<DirectArgument> directSlots;
+  std::vector<unsigned> cookieSlots;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -311,6 +352,14 @@ int main(int argc, char** argv) {
       PivexArgument p;
       if (!next(value) || !parsePivex(value, p)) return usage("--pivex needs SLOT:2110, SLOT:2111 or SLOT:2110+2111");
       pivexWheels.push_back(p);
+    } else if (arg == "--direct") {
+      DirectArgument d;
+      if (!next(value) || !parseDirect(value, d)) return usage("--direct needs SLOT:usb or SLOT:bluetooth");
+      directSlots.push_back(d);
+    } else if (arg == "--cookie") {
+      unsigned long slot = 0;
+      if (!next(value) || !parseNumber(value, 14, slot)) return usage("--cookie needs a slot");
+      cookieSlots.push_back(static_cast<unsigned>(slot));
     } else if (arg == "--host-dir") {
       if (!next(value) || value.empty()) return usage("--host-dir needs a folder");
       hostDirs.push_back(value);
@@ -322,10 +371,26 @@ int main(int argc, char** argv) {
 
   auto receiver = std::make_shared<sim::SimulatedReceiver>(static_cast<unsigned>(slots), bleTorv);
   std::map<unsigned, sim::PairedDeviceModel> models;
+  if (!directSlots.empty() && uhid) return usage("--direct serves through folders only");
+  auto isDirect = [&](unsigned slot) {
+    return std::any_of(directSlots.begin(), directSlots.end(),
+                       [slot](const DirectArgument& d) { return d.slot == slot; });
+  };
   for (auto& d : devices) {
     if (d.slot >= slots) return usage("--device slot outside the receiver's slots");
-    receiver->pair(d.slot, d.model.paired);
+    if (!isDirect(d.slot)) receiver->pair(d.slot, d.model.paired);
     models[d.slot] = std::move(d.model);
+  }
+  for (const DirectArgument& d : directSlots) {
+    const auto found = models.find(d.slot);
+    if (found == models.end() || !found->second.paired.device) return usage("--direct names a slot without a device");
+    if (found->second.hostShared || std::count(multiHostSlots.begin(), multiHostSlots.end(), d.slot))
+      return usage("--direct names a slot of several hosts");
+  }
+  for (unsigned slot : cookieSlots) {
+    const auto found = models.find(slot);
+    if (found == models.end() || !found->second.paired.device) return usage("--cookie names a slot without a device");
+    found->second.paired.device->addFeature(sim::configChangeFeature(std::make_shared<sim::CookieStore>()));
   }
   for (const PivexArgument& p : pivexWheels) {
     const auto found = models.find(p.slot);
@@ -409,6 +474,27 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The devices on links of their own, and where their reports go.
+  std::vector<std::unique_ptr<sim::SimulatedReceiverFolder>> directServers;
+  ControlInput::DirectSenders directSenders;
+  for (const DirectArgument& d : directSlots) {
+    const sim::PairedDeviceModel& model = models[d.slot];
+    const std::string directName = name + "-direct-" + std::to_string(d.slot);
+    const std::string path = "sim:" + directName;
+    const hid::DeviceInfo directInfo =
+        d.bluetooth ? sim::bleMouse(path, model.paired.productId, "c4:0a:1b:2c:3d:" + std::to_string(40 + d.slot))
+                    : sim::usbDevice(path, model.paired.productId);
+    directServers.push_back(
+        sim::SimulatedReceiverFolder::serveCorded(loop, dir, directName, directInfo, model.paired.device, &error));
+    if (!directServers.back()) {
+      std::cerr << "corv-sim-receiver: " << error << "\n";
+      return 1;
+    }
+    directSenders[d.slot] = [server = directServers.back().get()](std::vector<sim::Bytes> reports) {
+      if (auto* device = server->deviceLink())
+        for (auto& report : reports) device->send(onOwnLink(std::move(report)));
+    };
+  }
   std::vector<std::unique_ptr<sim::SimulatedReceiverFolder>> hostServers;
   for (size_t i = 0; i < hostDirs.size(); ++i) {
     hostServers.push_back(sim::SimulatedReceiverFolder::serve(loop, hostDirs[i], name, info, hostReceivers[i], &error));
@@ -437,17 +523,23 @@ int main(int argc, char** argv) {
   ControlInput::LinkSource link = [&]() -> sim::SimulatedReceiverLink* {
     return kernelDevice ? &kernelDevice->link() : server->link();
   };
-  for (auto& [slot, model] : models)
-    if (model.pivexAnswers)
-      model.pivexAnswers->attach(loop, [link](sim::Bytes report) {
-        if (auto* l = link()) l->send(std::move(report));
-      });
-  auto controls = std::make_unique<ControlInput>(loop, link, *receiver, models);
+  for (auto& [slot, model] : models) {
+    if (!model.pivexAnswers) continue;
+    if (auto direct = directSenders.find(slot); direct != directSenders.end()) {
+      model.pivexAnswers->attach(loop, [send = direct->second](sim::Bytes report) { send({std::move(report)}); });
+      continue;
+    }
+    model.pivexAnswers->attach(loop, [link](sim::Bytes report) {
+      if (auto* l = link()) l->send(std::move(report));
+    });
+  }
+  auto controls = std::make_unique<ControlInput>(loop, link, *receiver, models, directSenders);
   std::cout << "ready " << (kernelDevice ? std::string("uhid") : server->socketPath()) << std::endl;
   loop.run();
   controls.reset();
   stopper->cancel();
   hostServers.clear();
+  directServers.clear();
   server.reset();
   kernelDevice.reset();
   return 0;
