@@ -175,6 +175,9 @@ bool Device::shutdown() {
 future<void> Device::shutdown_async() {
   VUROV_TRACE(kTag, 2, "-api- pid=0x%x", pid());
   m_shutdown_requested.exchange(true);
+  // Whatever still waits for the device (a request it has not answered, and its further
+  // tries) ends now: the reset below, and the program's end, do not wait behind it.
+  engine().cancel_outstanding();
   if (!m_reset_policy2) return make_ready_future();
   Device* device = this;
   return job_executor().run_impl(

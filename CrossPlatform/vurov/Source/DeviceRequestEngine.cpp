@@ -206,6 +206,9 @@ void DeviceRequestEngine::write_thread_proc(std::weak_ptr<void> owner_ref, bool 
       m_queue_cv.wait(lock, [this] { return m_stop_write_thread || !m_queue.empty() || !m_cancelled_requests.empty(); });
       if (m_stop_write_thread) break;
       request = take_request_locked();
+      m_request_under_way = request;
+      m_under_way_tried_again = false;
+      m_under_way_no_more_tries = false;
     }
     // The owner is held while the request runs. When it is already gone, its teardown is
     // under way on another thread and waits for this one: the request still gets an outcome.
@@ -214,6 +217,8 @@ void DeviceRequestEngine::write_thread_proc(std::weak_ptr<void> owner_ref, bool 
       owner = owner_ref.lock();
       if (!owner) {
         fail_request(request, ErrorCode::DeviceRemoved);
+        std::lock_guard lock(m_queue_mutex);
+        m_request_under_way.reset();
         continue;
       }
     }
@@ -230,6 +235,7 @@ void DeviceRequestEngine::write_thread_proc(std::weak_ptr<void> owner_ref, bool 
     bool stop = false;
     {
       std::lock_guard lock(m_queue_mutex);
+      m_request_under_way.reset();
       stop = m_stop_write_thread;
     }
     if (has_owner) {
@@ -292,12 +298,66 @@ void DeviceRequestEngine::close_handles_and_wait() {
   m_write_cv.wait(lock, [this] { return m_write_done || m_stop_waits; });
 }
 
-void DeviceRequestEngine::delay_before_retry(int attempt) {
+void DeviceRequestEngine::delay_before_retry(int attempt, const std::shared_ptr<DeviceRequest>& request) {
   const uint32_t delay = m_retry_delay(attempt);
   VUROV_TRACE(kTag, 2, "delaying by %d milliseconds before next communication attempt", delay);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
   std::unique_lock lock(m_write_mutex);
-  m_retry_delay_cv.wait_until(lock, until, [this] { return m_fast_disconnected || m_stop_waits; });
+  m_retry_delay_cv.wait_until(lock, until, [&] { return m_fast_disconnected || m_stop_waits || request->cancelled(); });
+}
+
+bool DeviceRequestEngine::wt_end_if_cancelled(const std::shared_ptr<DeviceRequest>& request) {
+  if (!request->cancelled()) return false;
+  request->set_error(ErrorCode::RequestCancelled);
+  wt_complete_request(request);
+  VUROV_TRACE(kTag, 2, "wt_process_request_with_retry exit (request was cancelled)");
+  return true;
+}
+
+bool DeviceRequestEngine::wt_end_before_another_try(const std::shared_ptr<DeviceRequest>& request) {
+  {
+    std::lock_guard lock(m_queue_mutex);
+    m_under_way_tried_again = true;
+    if (!m_under_way_no_more_tries) return false;
+  }
+  request->cancel();
+  return wt_end_if_cancelled(request);
+}
+
+void DeviceRequestEngine::cancel_outstanding() {
+  std::list<Queued> queued;
+  std::shared_ptr<DeviceRequest> under_way;
+  bool cut_short = false;
+  {
+    std::lock_guard lock(m_queue_mutex);
+    queued.swap(m_queue);
+    // Marked here, where the write thread takes its next request: a request sent after this
+    // call is never marked.
+    under_way = m_request_under_way;
+    m_under_way_no_more_tries = under_way != nullptr;
+    cut_short = under_way && m_under_way_tried_again;
+    if (cut_short) under_way->cancel();
+  }
+  VUROV_TRACE(kTag, 2, "-api- pid=0x%x cancelling %zu queued request(s)%s", m_host.pid(), queued.size(),
+              cut_short   ? " and the one under way"
+              : under_way ? ", the one under way gets no further try"
+                          : "");
+  if (cut_short) {
+    // Its delay before the next try ends (the flag is read under the wait's mutex)...
+    { std::lock_guard lock(m_write_mutex); }
+    m_retry_delay_cv.notify_all();
+    // ...and so does the wait for its answer, or for that of the ping before it.
+    std::lock_guard lock(m_command_mutex);
+    if (m_command_in_progress) {
+      m_command_in_progress->set_error(ErrorCode::RequestCancelled);
+      m_command_in_progress.reset();
+    }
+    m_command_cv.notify_all();
+  }
+  for (auto& entry : queued) {
+    entry.request->cancel();
+    fail_request(entry.request, ErrorCode::RequestCancelled);
+  }
 }
 
 std::string DeviceRequestEngine::silenceText(int silent, const char* outcome) {
@@ -312,12 +372,7 @@ std::string DeviceRequestEngine::silenceText(int silent, const char* outcome) {
 void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<DeviceRequest>& request) {
   VUROV_TRACE(kTag, 2, "wt_process_request_with_retry enter, dev=%s", m_host.path().c_str());
   request->start();
-  if (request->cancelled()) {
-    request->set_error(ErrorCode::RequestCancelled);
-    wt_complete_request(request);
-    VUROV_TRACE(kTag, 2, "wt_process_request_with_retry exit (request was cancelled)");
-    return;
-  }
+  if (wt_end_if_cancelled(request)) return;
   VUROV_TRACE(kTag, 2, "wt_process_request_with_retry cmd %s", hex(request->command()).c_str());
   if (request->cached() == Cached::Yes) {
     const auto key = vextor::cache_form(request->command());
@@ -365,7 +420,9 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
     request->capture_error();
     wt_complete_request(request);
   };
-  while (attempt <= retries) {
+  for (bool first = true; attempt <= retries; first = false) {
+    if (wt_end_if_cancelled(request)) return;
+    if (!first && wt_end_before_another_try(request)) return;
     m_no_report_since_attempt = true;
     if (attempt != last_seen) silent = 0;
     last_seen = attempt;
@@ -396,8 +453,9 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
       close_handles_and_wait();
     }
     if (m_retry_pending) {
-      delay_before_retry(attempt);
+      delay_before_retry(attempt, request);
       m_retry_pending = false;
+      if (wt_end_if_cancelled(request)) return;
     }
     if (m_need_ping) {
       VUROV_TRACE(kTag, 2, "needed a ping");
@@ -417,6 +475,7 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
         const ErrorStatus outcome = answered ? ErrorStatus() : ErrorStatus(errcode, errcode_str, errcode_sys);
         ping->complete();
         ping->start_continuation(ping);
+        if (wt_end_if_cancelled(request)) return;
         const ErrorCode code = outcome.code();
         const bool ignored_busy = code == ErrorCode::Vxr20Busy && m_host.config_get(ConfigItem::IgnoreVxr20Busy);
         if (answered || ignored_busy) {
@@ -462,6 +521,7 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
     }
     request->set_as_original_cmd(true);
     wt_process_request_once(request);
+    if (wt_end_if_cancelled(request)) return;
     if (request->result()) {
       if (request->cached() == Cached::Yes) cache_response(request);
       if (silent > 1) {
@@ -538,6 +598,14 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
     lock.unlock();
     fail(ErrorCode::SwidConflict, m_swid);
     VUROV_TRACE(kTag, 2, "wt_process_request_once exit, SwidConflict");
+    return;
+  }
+  // Nothing more is written for a request cancelled by now, nor for the ping or check made
+  // for it (written only by this thread, the request under way is read here unlocked).
+  if (request->cancelled() || (m_request_under_way && m_request_under_way->cancelled())) {
+    lock.unlock();
+    fail(ErrorCode::RequestCancelled, 0);
+    VUROV_TRACE(kTag, 2, "wt_process_request_once exit, RequestCancelled");
     return;
   }
   if (request->is_original_cmd()) m_host.store_command_time();

@@ -112,6 +112,12 @@ class DeviceRequestEngine {
   void abandon() { m_abandoned = true; }
   // The device is gone: a request waiting for its answer ends at once with DeviceRemoved.
   void onRemoved();
+  // The library shuts down: every queued request ends at once with RequestCancelled, and the
+  // one under way gets no further try. When the device has already left that one unanswered
+  // (it is being tried again), it ends at once too, without waiting for an answer; on its
+  // first try it still gets its answer, or ends with RequestCancelled when none comes.
+  // Requests sent after it are served as usual.
+  void cancel_outstanding();
   bool abandoned() const { return m_abandoned; }
   bool fast_disconnected() const { return m_fast_disconnected; }
   // Whether the connection must be verified before the next write; asking consumes it.
@@ -148,7 +154,12 @@ class DeviceRequestEngine {
   void cache_response(const std::shared_ptr<DeviceRequest>& request);
   std::shared_ptr<DeviceRequest> take_request_locked();
   void close_handles_and_wait();
-  void delay_before_retry(int attempt);
+  void delay_before_retry(int attempt, const std::shared_ptr<DeviceRequest>& request);
+  // Ends a request that was cancelled while it was under way; false when it was not.
+  bool wt_end_if_cancelled(const std::shared_ptr<DeviceRequest>& request);
+  // Before another try of the request under way: ends it when the shutdown took its further
+  // tries away (cancel_outstanding).
+  bool wt_end_before_another_try(const std::shared_ptr<DeviceRequest>& request);
   void fail_request(const std::shared_ptr<DeviceRequest>& request, ErrorCode code);
   bool is_soft(ErrorCode code, bool command_step) const;
   bool feature_based() const;
@@ -214,6 +225,11 @@ class DeviceRequestEngine {
   };
   std::list<Queued> m_queue;
   std::list<std::shared_ptr<DeviceRequest>> m_cancelled_requests;
+  // The request the write thread works on (with its tries), for cancel_outstanding; whether
+  // a try of it went unanswered or failed; whether the shutdown took its further tries away.
+  std::shared_ptr<DeviceRequest> m_request_under_way;
+  bool m_under_way_tried_again = false;
+  bool m_under_way_no_more_tries = false;
   bool m_stop_write_thread = false;
   std::thread m_write_thread;
   std::thread::id m_write_thread_id;

@@ -1,6 +1,7 @@
 // The request engine end to end against a simulated device: the bytes on the wire, one
 // request in flight, the retry, close-handles and quarantine timelines (short time-outs),
-// software-id switching, the receiver echo, fast disconnects and teardown.
+// software-id switching, the receiver echo, fast disconnects, the shutdown's cancellation
+// and teardown.
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,58 @@ TEST_F(RequestEngineTest, TeardownCompletesEveryFuture) {
     EXPECT_TRUE(code == ErrorCode::NotConnected || code == ErrorCode::DeviceRemoved) << code;
   }
   EXPECT_EQ(host_->writes().size(), 1u);
+}
+
+// The library's shutdown: what waits behind the request under way ends unwritten, and the
+// request under way gets no further try. One the device left unanswered ends at once, in
+// the middle of its (here hour-long) delay before the next try; one on its first try still
+// takes the answer that comes, or ends cancelled when none comes. Later requests are served.
+TEST_F(RequestEngineTest, TheShutdownsCancellationEndsWhatWaitsForTheDevice) {
+  // Feature 0x4242 answers Busy to its first request, then its parameters.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  sim::VextorFeature feature{0x4242, 0, 0, {}};
+  feature.functions[1] = [calls](const sim::FunctionCall& c) -> sim::Answer {
+    if ((*calls)++ == 0) return sim::vextor::Error::Busy;
+    return sim::Bytes{c.param(0)};
+  };
+  const uint8_t index = model_->addFeature(std::move(feature));
+  const Bytes busyFirst{0x10, 0xFF, index, 0x1B, 0x42};
+  host_->setConfig(ConfigItem::IgnoreVxr20Busy, true);  // no ping between the tries
+  engine_->set_command_timeout(20);
+  struct Row {
+    const char* name;
+    bool triedAgain;  // the device answered Busy: the request waits for its next try
+    bool answered;    // on its first try, whether its answer comes after the cancellation
+    ErrorCode expected;
+  };
+  for (const Row& row : {Row{"tried again", true, false, ErrorCode::RequestCancelled},
+                         Row{"first try answered", false, true, ErrorCode::Success},
+                         Row{"first try unanswered", false, false, ErrorCode::RequestCancelled}}) {
+    SCOPED_TRACE(row.name);
+    *calls = row.triedAgain ? 0 : 1;
+    engine_->set_retry_delay([](int) { return 3600u * 1000u; });
+    host_->setAnswerFilter([answered = row.triedAgain || row.answered](const Bytes&) { return answered; });
+    const size_t before = host_->writes().size();
+    if (!row.triedAgain) host_->holdWrites(true);
+    auto underWay = engine_->send(busyFirst, Cached::No, {}, {}, 0, RequestOptions::None);
+    auto queued = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
+    if (row.triedAgain) {
+      while (*calls == 0) std::this_thread::yield();  // the Busy answer came: it waits an hour
+    } else {
+      host_->waitForHeldWrite();
+    }
+    engine_->cancel_outstanding();
+    host_->holdWrites(false);
+    EXPECT_EQ(outcome(std::move(underWay)), row.expected);
+    EXPECT_EQ(outcome(std::move(queued)), ErrorCode::RequestCancelled);
+    EXPECT_EQ(host_->writes().size(), before + 1) << "a request was written after the cancellation";
+
+    engine_->set_retry_delay([](int) { return 0u; });
+    host_->setAnswerFilter({});
+    engine_->set_command_timeout(60000);  // answered now: no time-out however loaded the machine
+    EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
+    engine_->set_command_timeout(20);
+  }
 }
 
 TEST_F(RequestEngineTest, MergedRequestsRunOnceEachAndTheSupersededOneIsCancelled) {

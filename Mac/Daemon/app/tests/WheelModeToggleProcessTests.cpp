@@ -5,13 +5,14 @@
 // (CORV_INJECT_LOG). Back pressed while the toggle's request is unanswered types its chord;
 // the mode stored on the bus is the one the wheel took; two presses are two toggles, each
 // request of the second after the first's; SIGTERM ends the agent with a request of the
-// wheel unanswered.
+// wheel unanswered, on every link the mouse may come on, without another try of it.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
@@ -35,22 +36,30 @@ struct Wheel {
 };
 void PrintTo(const Wheel& wheel, std::ostream* out) { *out << wheel.name; }
 
-class WheelModeToggleProcessTest : public SimulatedMouseAgentTest, public ::testing::WithParamInterface<Wheel> {
+class WheelModeToggleRig : public SimulatedMouseAgentTest {
  protected:
-  void start(const Wheel& wheel) {
-    ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}, kPivexMouse));
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    receiver = std::make_unique<ControlledReceiver>(
-        folder,
-        std::vector<std::string>{"--model", "0:0x6B025:Sim Pivex", "--pivex", std::string("0:") + wheel.features});
-    ASSERT_TRUE(receiver->ready());
-    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
+  // `link`: corv-sim-receiver's options that serve the mouse elsewhere than on the receiver.
+  void start(const Wheel& wheel, const std::vector<std::string>& link = {}) {
+    ASSERT_NO_FATAL_FAILURE(serve(wheel, link));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
     ASSERT_TRUE(receiver->waitUntilDiverted(0xC4)) << agent->log();
     ASSERT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
     // The setup reads the wheel too: it ends before the test holds the wheel's answers.
     ASSERT_TRUE(agent->waitForLog("QBDravikDevice::onConnected ...End"));
   }
+  // The simulator with the mouse, Back's settings stored; no agent yet.
+  void serve(const Wheel& wheel, const std::vector<std::string>& link) {
+    ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}, kPivexMouse));
+    std::filesystem::create_directories(folder());
+    std::vector<std::string> arguments{"--model", "0:0x6B025:Sim Pivex", "--pivex", std::string("0:") + wheel.features};
+    arguments.insert(arguments.end(), link.begin(), link.end());
+    receiver = std::make_unique<ControlledReceiver>(folder(), arguments);
+    ASSERT_TRUE(receiver->ready());
+  }
+  void startAgent() {
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder().string());
+  }
+  std::filesystem::path folder() const { return home / "devices"; }
   void click(const std::string& control) {
     ASSERT_TRUE(receiver->command("press 0 " + control));
     ASSERT_TRUE(receiver->command("release 0 " + control));
@@ -78,6 +87,8 @@ class WheelModeToggleProcessTest : public SimulatedMouseAgentTest, public ::test
   std::unique_ptr<ControlledReceiver> receiver;
   std::unique_ptr<AgentProcess> agent;
 };
+
+class WheelModeToggleProcessTest : public WheelModeToggleRig, public ::testing::WithParamInterface<Wheel> {};
 
 TEST_P(WheelModeToggleProcessTest, PressesGoFirstTheStoredModeIsTheWheelsAndTheAgentEnds) {
   const Wheel& wheel = GetParam();
@@ -147,6 +158,62 @@ INSTANTIATE_TEST_SUITE_P(
                       Wheel{"WithTorqueUnanswered", "2111", Way::Unanswered},
                       Wheel{"BothPrompt", "2110+2111", Way::Prompt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The links a Pivex mouse comes on: paired to the receiver, on its own USB cable, over
+// Bluetooth; each mouse carries configuration change (0x0020), whose cookie the library
+// clears as it shuts down.
+struct Link {
+  const char* name;
+  std::vector<std::string> served;  // corv-sim-receiver's options for it
+};
+void PrintTo(const Link& link, std::ostream* out) { *out << link.name; }
+
+// What waits for the wheel when SIGTERM comes: the toggle's read on its first try or being
+// tried again, or the connection's setup, which reads the wheel too, being tried again.
+enum class Waiting { ToggleFirstTry, Toggle, Setup };
+
+class SilentWheelShutdownTest : public WheelModeToggleRig,
+                                public ::testing::WithParamInterface<std::tuple<Link, Waiting>> {};
+
+// The wheel's answer does not come and the library would try the read again for about a
+// minute: SIGTERM cancels it, on every link (on its first try, once the answer's wait is
+// over). The agent ends cleanly before the wheel meets another try of the read (but the one
+// that may be on its way as the signal comes).
+TEST_P(SilentWheelShutdownTest, SigtermCancelsTheUnansweredReadAndTheAgentEnds) {
+  const auto& [link, waiting] = GetParam();
+  const Wheel wheel{"PivexAlone", "2110", Way::Unanswered};
+  if (waiting != Waiting::Setup) {
+    ASSERT_NO_FATAL_FAILURE(start(wheel, link.served));
+    ASSERT_TRUE(receiver->command("pivex 0 1"));
+    ASSERT_NO_FATAL_FAILURE(click(kWheelModeButton));
+    ASSERT_TRUE(holdsOne()) << "the toggle did not ask the wheel: " << agent->log();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(serve(wheel, link.served));
+    ASSERT_TRUE(receiver->command("pivex 0 1"));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+  }
+  if (waiting != Waiting::ToggleFirstTry) {  // its tries have begun
+    ASSERT_TRUE(eventually([&] { return receiver->pivexHeld() >= 2; })) << agent->log();
+  }
+  const int triesAtSignal = receiver->pivexHeld();
+  agent->signal(SIGTERM);
+  EXPECT_EQ(agent->wait(), 0) << agent->log();
+  EXPECT_LE(receiver->pivexHeld(), triesAtSignal + 1) << "the read was tried again after SIGTERM: " << agent->log();
+  EXPECT_EQ(receiver->wheelMode(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SilentWheelShutdownTest,
+    ::testing::Combine(::testing::Values(Link{"Receiver", {"--cookie", "0"}},
+                                         Link{"UsbCable", {"--cookie", "0", "--direct", "0:usb"}},
+                                         Link{"Bluetooth", {"--cookie", "0", "--direct", "0:bluetooth"}}),
+                       ::testing::Values(Waiting::ToggleFirstTry, Waiting::Toggle, Waiting::Setup)),
+    [](const auto& info) {
+      const Waiting waiting = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + (waiting == Waiting::ToggleFirstTry ? "ToggleFirstTry"
+                                                          : waiting == Waiting::Toggle       ? "ToggleRead"
+                                                                                             : "SetupRead");
+    });
 
 }  // namespace
 }  // namespace agent::testing
