@@ -21,6 +21,10 @@ const std::bitset<KEY_CNT>& VirtualInput::downSet(VirtualDevice device) const {
   return device == VirtualDevice::Keyboard ? keyboardDown_ : pointerDown_;
 }
 
+uint16_t& VirtualInput::presses(VirtualDevice device, uint16_t code) {
+  return (device == VirtualDevice::Keyboard ? keyboardPresses_ : pointerPresses_)[code];
+}
+
 bool VirtualInput::isDown(VirtualDevice device, uint16_t code) const {
   return code < KEY_CNT && downSet(device).test(code);
 }
@@ -61,6 +65,11 @@ void VirtualInput::key(VirtualDevice device, uint16_t code, KeyAction action, Mo
   const ModifierSet asModifier =
       device == VirtualDevice::Keyboard ? modifierOfEvdevKey(code) : ModifierSet{0};
   auto& down = downSet(device);
+  uint16_t& pressed = presses(device, code);
+  // A press of a key already pressed only counts (the key stays down until its last
+  // release); so does a release of one pressed more than once.
+  if (action == KeyAction::Down && pressed++ > 0) return;
+  if (action == KeyAction::Up && (pressed == 0 || --pressed > 0)) return;
 
   if (asModifier) {
     // A modifier key as a key of its own: down while pressed, whatever else holds it.
@@ -84,7 +93,6 @@ void VirtualInput::key(VirtualDevice device, uint16_t code, KeyAction action, Mo
 
   switch (action) {
     case KeyAction::Down:
-      if (down.test(code)) return;
       chords_[chordKey(device, code)] = chord;
       syncModifiers();
       down.set(code);
@@ -94,7 +102,6 @@ void VirtualInput::key(VirtualDevice device, uint16_t code, KeyAction action, Mo
       if (down.test(code)) send(device, EV_KEY, code, 2);
       return;
     case KeyAction::Up:
-      if (!down.test(code)) return;
       down.reset(code);
       send(device, EV_KEY, code, 0);
       chords_.erase(chordKey(device, code));
@@ -144,6 +151,8 @@ void VirtualInput::releaseAll() {
     sink_.writeFrame(device, frame);
   }
   chords_.clear();
+  keyboardPresses_.fill(0);
+  pointerPresses_.fill(0);
   holders_.fill(0);
   pressedAsKeys_ = 0;
   syncModifiers();

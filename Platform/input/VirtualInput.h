@@ -5,10 +5,13 @@
 // already down is not pressed again; a key that is up is not released), as the
 // kernel's input core would.
 //
+// A key or button is down while any of its presses is not released yet (counted: two
+// devices' controls that hold the same key keep it down until both let go).
+//
 // A modifier key is down while any of these holds it:
 // - a modifier holder (holdModifiers, counted: two holders of Shift keep it down until
 //   both let go);
-// - the modifier key pressed as a key of its own;
+// - the modifier key pressed as a key of its own (counted as other keys are);
 // - the chord of a key or button that is down (the flags of a Quartz key event: they
 //   go down in a frame before the key and up in a frame after it).
 // Not thread-safe: the output queue calls it on its own thread.
@@ -47,6 +50,8 @@ class VirtualInput {
  private:
   std::bitset<KEY_CNT>& downSet(VirtualDevice device);
   const std::bitset<KEY_CNT>& downSet(VirtualDevice device) const;
+  // The presses of a key or button not released yet.
+  uint16_t& presses(VirtualDevice device, uint16_t code);
   ModifierSet neededModifiers() const;
   void syncModifiers();
   void send(VirtualDevice device, uint16_t type, uint16_t code, int32_t value);
@@ -54,6 +59,8 @@ class VirtualInput {
   EventSink& sink_;
   std::bitset<KEY_CNT> keyboardDown_;
   std::bitset<KEY_CNT> pointerDown_;
+  std::array<uint16_t, KEY_CNT> keyboardPresses_{};
+  std::array<uint16_t, KEY_CNT> pointerPresses_{};
   // Chords of keys and buttons that are down, by (device << 16 | code).
   std::map<uint32_t, ModifierSet> chords_;
   std::array<int, kModifierCount> holders_{};

@@ -76,6 +76,66 @@ TEST(OutputQueue, SendsOnlyChangesOfKeyState) {
   EXPECT_EQ(rig.sink->describe(), (Lines{"kbd KEY_A 1", "kbd KEY_A 2", "kbd KEY_A 0"}));
 }
 
+// Two holders of one key (two devices' controls): the key goes down with the first press
+// and up with the last release only, whatever kind of key it is.
+struct SharedKey {
+  const char* name;
+  VirtualDevice device;
+  uint16_t code;
+  ModifierSet chord;
+  Lines down, up;
+};
+
+class OutputQueueSharedKey : public ::testing::TestWithParam<SharedKey> {};
+
+TEST_P(OutputQueueSharedKey, StaysDownUntilItsLastHolderLetsGo) {
+  const SharedKey& key = GetParam();
+  QueueRig rig;
+  rig.queue->key(key.device, key.code, KeyAction::Down, key.chord);
+  rig.queue->key(key.device, key.code, KeyAction::Down, key.chord);
+  rig.queue->key(key.device, key.code, KeyAction::Up);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.sink->describe(), key.down) << "the first release let go of a key still held";
+  rig.queue->key(key.device, key.code, KeyAction::Up);
+  rig.queue->key(key.device, key.code, KeyAction::Up);  // one release too many changes nothing
+  rig.loop.runUntilIdle();
+  Lines all = key.down;
+  all.insert(all.end(), key.up.begin(), key.up.end());
+  EXPECT_EQ(rig.sink->describe(), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OutputQueueSharedKey,
+    ::testing::Values(SharedKey{"Key", VirtualDevice::Keyboard, KEY_A, 0, {"kbd KEY_A 1"}, {"kbd KEY_A 0"}},
+                      SharedKey{"KeyOfAChord",
+                                VirtualDevice::Keyboard,
+                                KEY_X,
+                                0b0010,
+                                {"kbd KEY_LEFTSHIFT 1", "kbd KEY_X 1"},
+                                {"kbd KEY_X 0", "kbd KEY_LEFTSHIFT 0"}},
+                      SharedKey{"ModifierKey",
+                                VirtualDevice::Keyboard,
+                                KEY_LEFTCTRL,
+                                0,
+                                {"kbd KEY_LEFTCTRL 1"},
+                                {"kbd KEY_LEFTCTRL 0"}},
+                      SharedKey{"Button", VirtualDevice::Pointer, BTN_LEFT, 0, {"ptr BTN_LEFT 1"}, {"ptr BTN_LEFT 0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What releaseAll lets go of is not held any more: a later release of it changes nothing,
+// and a later press presses it again.
+TEST(OutputQueue, ReleaseAllForgetsTheHoldersOfKeys) {
+  QueueRig rig;
+  rig.queue->key(VirtualDevice::Keyboard, KEY_A, KeyAction::Down);
+  rig.queue->key(VirtualDevice::Keyboard, KEY_A, KeyAction::Down);
+  rig.queue->releaseAll();
+  rig.queue->key(VirtualDevice::Keyboard, KEY_A, KeyAction::Up);
+  rig.queue->key(VirtualDevice::Keyboard, KEY_A, KeyAction::Down);
+  rig.queue->key(VirtualDevice::Keyboard, KEY_A, KeyAction::Up);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.sink->describe(), (Lines{"kbd KEY_A 1", "kbd KEY_A 0", "kbd KEY_A 1", "kbd KEY_A 0"}));
+}
+
 TEST(OutputQueue, ModifierHoldersAreCounted) {
   QueueRig rig;
   const ModifierSet shift = 0b0010, shiftControl = 0b0011;
