@@ -41,8 +41,8 @@ class ActionInjector {
   // Wheel motion of the virtual pointer in 1/120 steps of a notch (120: one notch up or
   // to the right); whole notches also move the classic wheel axes.
   virtual void postWheel(std::int32_t vertical, std::int32_t horizontal) = 0;
-  // Lets go of every key and button still held on the virtual devices (a device gone
-  // while one of its controls held them).
+  // Lets go of every key and button still held on the virtual devices, whoever holds them
+  // (a device's leaving lets go of its own only, through its actions' releases).
   virtual void releaseAll() = 0;
 };
 

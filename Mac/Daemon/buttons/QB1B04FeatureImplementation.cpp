@@ -8,7 +8,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/actions/ActionContext.h"
-#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
@@ -122,8 +121,8 @@ void QB1B04FeatureImplementation::onDisconnected() {
   if (gestureHandlers_) gestureHandlers_->stopPendingGestures();
   unsubscribeBridges();
   specialKeys_->onDisconnected();
-  // A key or button held for this device's controls must not stay down once it is gone.
-  tasks_.actions().injector.releaseAll();
+  // What this device's controls still hold goes up with the releases of its running
+  // actions (the device object's table); what other devices hold stays down.
 }
 
 void QB1B04FeatureImplementation::onDeviceRemoved() {

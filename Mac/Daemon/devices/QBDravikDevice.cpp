@@ -389,6 +389,8 @@ void QBDravikDevice::onDeviceRemoved() {
   }
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onDeviceRemoved();
+  // A device gone without a disconnection first lets go of what its controls hold too.
+  runningActions_.releaseAll();
   if (hasProfiles_ && wiring_.foregroundApplications().isRunning()) unObserveApplications();
   removeDravikDeviceFromGlobalInstances(this);
 }

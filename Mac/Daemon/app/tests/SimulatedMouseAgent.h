@@ -123,9 +123,10 @@ class ControlledReceiver {
     const std::string text = line + "\n";
     return ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   }
-  // The control's reporting byte as the host last set it; -1 without an answer.
-  int reporting(unsigned control) {
-    const std::string answer = ask("reporting", control);
+  // The control's reporting byte as the host last set it (of the device in `slot`); -1
+  // without an answer.
+  int reporting(unsigned control, unsigned slot = 0) {
+    const std::string answer = ask("reporting", control, slot);
     return answer.size() >= 2 ? static_cast<int>(std::stoul(answer.substr(answer.size() - 2), nullptr, 16)) : -1;
   }
   // The control the host remapped the control to (0: not remapped); -1 without an answer.
@@ -154,14 +155,14 @@ class ControlledReceiver {
   // "refuseactivity 0 N"); -1 without an answer.
   int activityRefusalsLeft() { return numberAnswered("activityleft"); }
   // Asks until the host has set these reporting bits of the control (bounded by the guard).
-  bool waitUntilReporting(unsigned control, int bits) {
+  bool waitUntilReporting(unsigned control, int bits, unsigned slot = 0) {
     return waitUntil([&] {
-      const int value = reporting(control);
+      const int value = reporting(control, slot);
       return value >= 0 && (value & bits) == bits;
     });
   }
-  // Asks until the host has diverted the control.
-  bool waitUntilDiverted(unsigned control) { return waitUntilReporting(control, 0x01); }
+  // Asks until the host has diverted the control (of the device in `slot`).
+  bool waitUntilDiverted(unsigned control, unsigned slot = 0) { return waitUntilReporting(control, 0x01, slot); }
   // Asks until the host has given the control back to the device (bounded by the guard).
   bool waitUntilNotDiverted(unsigned control) {
     return waitUntil([&] {
@@ -222,9 +223,9 @@ class ControlledReceiver {
     const auto space = answer.rfind(' ');
     return answer.rfind(query, 0) == 0 && space != std::string::npos ? std::stoi(answer.substr(space + 1)) : -1;
   }
-  std::string ask(const char* query, unsigned control) {
+  std::string ask(const char* query, unsigned control, unsigned slot = 0) {
     char line[32];
-    std::snprintf(line, sizeof line, "%s 0 %X", query, control);
+    std::snprintf(line, sizeof line, "%s %X %X", query, slot, control);
     if (!command(line)) return {};
     const std::string answer = readLine();
     return answer.rfind(query, 0) == 0 ? answer : std::string();

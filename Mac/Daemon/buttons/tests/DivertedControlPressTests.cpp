@@ -583,9 +583,9 @@ TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerTheSpecia
   EXPECT_EQ(count("kbd KEY_T 1"), 0u);
 }
 
-// A device gone lets go of what its controls held through the injector of the actions its
-// tasks run with, not straight through an output queue.
-TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjectorTheSpecialKeysWereMadeWith) {
+// A device gone lets go of what its own controls held (its running actions' releases), not
+// of everything the injector its tasks run with holds for other devices.
+TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesNothingThroughTheSharedInjector) {
   store(kModelId, kUnitId, deviceSettings());
   source->switchTo(kViewer);
   startManager();
@@ -596,7 +596,7 @@ TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjecto
   EXPECT_EQ(std::count(runner.posted().begin(), runner.posted().end(), "release all"), 0);
   objects.front()->onDisconnected();
   mainLoop.runUntilIdle();
-  EXPECT_EQ(std::count(runner.posted().begin(), runner.posted().end(), "release all"), 1);
+  EXPECT_EQ(std::count(runner.posted().begin(), runner.posted().end(), "release all"), 0);
 }
 
 }  // namespace
