@@ -118,14 +118,28 @@ std::string& refusedOwnerSaid() {
   return owner;
 }
 
-// Whether an item found by its name is another program's: its schema is named and not
-// `ours`, nor what a locked keyring names in place of one it hides.
-bool ownedElsewhere(SecretItem* item, bool locked, const std::string& ours) {
+// What GNOME Keyring keeps of an item's schema name while its keyring, locked since the
+// daemon started, hides the item's attributes: the name's MD5 hash, in hex.
+constexpr const char* kHiddenSchemaHash = "gkr:compat:hashed:xdg:schema";
+
+// Whether an item found by its name is ours: its schema is `ours`, or, where a locked keyring
+// hides what the item is, the hash it keeps of the schema's name is that of `ours`. Another
+// program's item of the same name, under a schema of its own or none, is never read,
+// replaced or removed, locked or not.
+bool ownedHere(SecretItem* item, bool locked, const std::string& ours) {
   gchar* schema = secret_item_get_schema_name(item);
   const std::string named = schema ? schema : "";
   g_free(schema);
-  if (named.empty() || named == ours) return false;
-  return !(locked && named == kHiddenSchema);
+  if (named == ours) return true;
+  if (!locked || named != kHiddenSchema) return false;
+  GHashTable* attributes = secret_item_get_attributes(item);
+  const auto* hash =
+      attributes ? static_cast<const gchar*>(g_hash_table_lookup(attributes, kHiddenSchemaHash)) : nullptr;
+  gchar* oursHash = g_compute_checksum_for_string(G_CHECKSUM_MD5, ours.c_str(), -1);
+  const bool same = hash && g_str_equal(hash, oursHash);
+  g_free(oursHash);
+  if (attributes) g_hash_table_unref(attributes);
+  return same;
 }
 
 // Whether the bus said that no program owns the name (none started, none to start).
@@ -333,7 +347,7 @@ bool LibsecretStore::holdsLocked(const std::string& name, const std::string& wha
   bool locked = false;
   for (GList* entry = items; entry && !locked; entry = entry->next) {
     SecretItem* item = SECRET_ITEM(entry->data);
-    locked = secret_item_get_locked(item) && !ownedElsewhere(item, true, schemaName_);
+    locked = secret_item_get_locked(item) && ownedHere(item, true, schemaName_);
   }
   g_list_free_full(items, g_object_unref);
   return locked;
@@ -368,7 +382,7 @@ void LibsecretStore::deleteItems(const std::string& name, const std::string& wha
   for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
     SecretItem* item = SECRET_ITEM(entry->data);
     const bool itemLocked = secret_item_get_locked(item);
-    if (ownedElsewhere(item, itemLocked, schemaName_)) continue;
+    if (!ownedHere(item, itemLocked, schemaName_)) continue;
     if (!keptUnder.empty() && std::string(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item))).rfind(keptUnder, 0) == 0)
       continue;
     if (itemLocked) {

@@ -43,6 +43,8 @@ class LibsecretStore final : public SecretStore {
   // cannot tell its value, which is not the same as holding none. Put keeps the value in
   // the default collection and removes the name's items from every other one; one it
   // cannot remove (its collection locked) fails the write, since a read may find it later.
+  // Only items of the schema count: another program's item of the same name, under a schema
+  // of its own or none, is left as it is, locked or not.
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   void Put(const std::string& name, const std::vector<uint8_t>& value) override;
   void Remove(const std::string& name) override;

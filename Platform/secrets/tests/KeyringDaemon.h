@@ -150,6 +150,30 @@ class KeyringDaemon {
         .withArguments(std::string("default"), collection);
     return collection;
   }
+  // Makes the collection at `collection` the default one again.
+  static void setDefaultCollection(const std::string& busAddress, const std::string& collection) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+    auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    service->callMethod("SetAlias")
+        .onInterface("org.freedesktop.Secret.Service")
+        .withArguments(std::string("default"), sdbus::ObjectPath(collection));
+  }
+  // Keeps an item of these attributes in the (unlocked) collection at `collection`, as
+  // another program would: with no schema named unless the attributes name one.
+  static void createItem(const std::string& busAddress, const std::string& collection,
+                         const std::map<std::string, std::string>& attributes, const std::string& secret) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+    auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    auto target = sdbus::createProxy(*connection, "org.freedesktop.secrets", collection);
+    const std::map<std::string, sdbus::Variant> properties{
+        {"org.freedesktop.Secret.Item.Label", sdbus::Variant(std::string("another program's item"))},
+        {"org.freedesktop.Secret.Item.Attributes", sdbus::Variant(attributes)}};
+    sdbus::ObjectPath item, prompt;
+    target->callMethod("CreateItem")
+        .onInterface("org.freedesktop.Secret.Collection")
+        .withArguments(properties, plainSecret(*service, secret), true)
+        .storeResultsTo(item, prompt);
+  }
   // Unlocks it with its password, as the user's login does.
   static void unlockLogin(const std::string& busAddress) {
     auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
@@ -161,18 +185,19 @@ class KeyringDaemon {
 
  private:
   using Secret = sdbus::Struct<sdbus::ObjectPath, std::vector<uint8_t>, std::vector<uint8_t>, std::string>;
-  // The keyring's password as a secret of a plain session opened with `service`.
-  static Secret masterPassword(sdbus::IProxy& service) {
+  // `text` as a secret of a plain session opened with `service`.
+  static Secret plainSecret(sdbus::IProxy& service, const std::string& text) {
     sdbus::Variant output;
     sdbus::ObjectPath session;
     service.callMethod("OpenSession")
         .onInterface("org.freedesktop.Secret.Service")
         .withArguments(std::string("plain"), sdbus::Variant(std::string()))
         .storeResultsTo(output, session);
-    const std::string password = kPassword;
-    return Secret(session, std::vector<uint8_t>{}, std::vector<uint8_t>(password.begin(), password.end()),
+    return Secret(session, std::vector<uint8_t>{}, std::vector<uint8_t>(text.begin(), text.end()),
                   std::string("text/plain"));
   }
+  // The keyring's password as such a secret.
+  static Secret masterPassword(sdbus::IProxy& service) { return plainSecret(service, kPassword); }
 
   void stop() {
     if (pid_ <= 0) return;

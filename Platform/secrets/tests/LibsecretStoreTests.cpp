@@ -143,5 +143,49 @@ TEST_F(LibsecretStoreTest, ARemovalFromAKeyringLockedSinceItsDaemonStartedFailsU
   other.Remove("device-locked-start");
 }
 
+// Another program's items under a name the store keeps, one without a schema and one under
+// a schema of its own, in the login collection: unlocked; locked in place, a second
+// collection the default one; locked since the daemon started (their attributes hidden),
+// a second collection made since the default. A write and a removal of the store's own item of the
+// name leave both, and neither fails for them. (One suite for every layout: GLib keeps one
+// session-bus connection per process.)
+TEST_F(LibsecretStoreTest, AnotherProgramsItemsOfTheNameAreNeitherReadNorReplacedNorRemoved) {
+  enum class Layout { kUnlocked, kLockedInPlace, kLockedSinceStart };
+  const std::pair<Layout, const char*> layouts[] = {{Layout::kUnlocked, "unlocked"},
+                                                    {Layout::kLockedInPlace, "locked-in-place"},
+                                                    {Layout::kLockedSinceStart, "locked-since-start"}};
+  const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  for (const auto& [layout, label] : layouts) {
+    SCOPED_TRACE(label);
+    const std::string name = std::string("token-") + label;
+    testing::KeyringDaemon::createItem(address, testing::KeyringDaemon::kLoginCollection, {{"name", name}}, "notes-1");
+    testing::KeyringDaemon::createItem(address, testing::KeyringDaemon::kLoginCollection,
+                                       {{"xdg:schema", "org.example.notes"}, {"name", name}}, "notes-2");
+    switch (layout) {
+      case Layout::kUnlocked:
+        break;
+      case Layout::kLockedInPlace:
+        testing::KeyringDaemon::makeDefaultCollection(address, "Passwords");
+        lockLogin();
+        break;
+      case Layout::kLockedSinceStart:
+        ASSERT_TRUE(environment_->Restart(testing::KeyringDaemon::Collection::kLocked))
+            << "the new daemon does not answer";
+        testing::KeyringDaemon::makeDefaultCollection(address, "Passwords");
+        break;
+    }
+    EXPECT_EQ(store_->Get(name), std::nullopt);
+    EXPECT_NO_THROW(store_->Put(name, {0x5a}));
+    EXPECT_EQ(store_->Get(name), (std::vector<uint8_t>{0x5a}));
+    EXPECT_NO_THROW(store_->Remove(name));
+    EXPECT_EQ(store_->Get(name), std::nullopt);
+    EXPECT_EQ(testing::KeyringDaemon::itemsNamed(address, name, testing::KeyringDaemon::kLoginCollection), 2u)
+        << "another program's item was removed";
+    // The login collection unlocked and the default one again, for the next layout.
+    ASSERT_TRUE(environment_->Restart()) << "the new daemon does not answer";
+    testing::KeyringDaemon::setDefaultCollection(address, testing::KeyringDaemon::kLoginCollection);
+  }
+}
+
 }  // namespace
 }  // namespace secrets
