@@ -46,9 +46,28 @@ struct SecretServiceWatch::Loop {
   GDBusConnection* connection = nullptr;
   std::vector<guint> subscriptions;  // of the service's present owner
 
-  static void heard(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                    gpointer data) {
+  static void heard(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* member,
+                    GVariant* parameters, gpointer data) {
+    if (g_str_equal(member, "PropertiesChanged") && !changesLocked(parameters)) return;
     static_cast<Loop*>(data)->changed();
+  }
+  // Whether a collection's PropertiesChanged says its Locked property changed (or may have):
+  // the service's own bookkeeping of a write (its Items, its Modified time) says nothing
+  // that makes an item readable, and a write of ours would otherwise be heard as a change.
+  static bool changesLocked(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return false;
+    GVariant* changed = g_variant_get_child_value(parameters, 1);
+    GVariant* locked = g_variant_lookup_value(changed, "Locked", nullptr);
+    bool found = locked != nullptr;
+    if (locked) g_variant_unref(locked);
+    g_variant_unref(changed);
+    if (found) return true;
+    GVariant* invalidated = g_variant_get_child_value(parameters, 2);
+    const gchar** names = g_variant_get_strv(invalidated, nullptr);
+    for (const gchar** name = names; name && *name && !found; ++name) found = g_str_equal(*name, "Locked");
+    g_free(names);
+    g_variant_unref(invalidated);
+    return found;
   }
 
   // Signals are taken from the program that owns the service's name alone (by its unique

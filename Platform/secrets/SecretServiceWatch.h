@@ -1,7 +1,9 @@
 #pragma once
 // Watches the desktop's Secret Service on the session bus for what may make its items
 // readable where they were not: a collection unlocked (its "Locked" property changed), a
-// collection made or changed, the service itself started, replaced or gone. Only the
+// collection made or changed, the service itself started, replaced or gone. A collection's
+// other properties changing (its items, as any write changes them, ours too) is not such a
+// change, and is not heard. Only the
 // signals of the program that owns the service's name count; the same signals from any
 // other program on the bus are not heard. The watch runs on a
 // thread of its own with its own main context, and asks the service nothing: a service

@@ -1,0 +1,132 @@
+// The keyring through the running agent, its calls counted by a monitor of the session bus:
+// once a sign-in's writes have ended, the agent asks the keyring nothing more until a change
+// from outside, whatever the keyring refused.
+
+#include <cstdio>
+
+#include "Mac/Daemon/account/tests/AccountProcessRig.h"
+#include "Platform/secrets/tests/KeyringDaemon.h"
+#include "Platform/secrets/tests/SecretServiceCalls.h"
+
+namespace agent::testing {
+namespace {
+
+using Keyring = ::secrets::testing::KeyringDaemon;
+using Calls = ::secrets::testing::SecretServiceCalls;
+
+// Where the keyring refuses the sign-in's writes, which stay in the private file: a second
+// collection the default one, the login collection locked with the older sign-in's items; the
+// daemon started without its password (every collection locked); a second default collection
+// locked, the login one alone unlocked (as the next login leaves it); no login collection.
+enum class Layout { kSecondDefaultLockedLoginCopy, kLockedSinceStart, kOnlyLoginUnlocked, kNoLoginCollection };
+constexpr const char* kLayoutNames[] = {"SecondDefaultLockedLoginCopy", "LockedSinceTheDaemonStarted",
+                                        "OnlyTheLoginCollectionUnlocked", "NoLoginCollection"};
+
+class KeyringQuietProcessTest : public AccountProcessTest, public ::testing::WithParamInterface<Layout> {
+ protected:
+  void SetUp() override {
+    AccountProcessTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    startKeyring(GetParam() == Layout::kNoLoginCollection ? Keyring::Collection::kNone : Keyring::Collection::kLogin);
+  }
+  void TearDown() override {
+    AccountProcessTest::TearDown();
+    keyring.reset();
+  }
+  void startKeyring(Keyring::Collection collection) {
+    keyring.reset();
+    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", collection);
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+  }
+  // A call of the test's own (a collection it makes): not the agent's.
+  static bool agents(const Calls::Message& m) {
+    return m.interface != "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface" &&
+           !(m.member == "OpenSession" && m.first == "plain");
+  }
+
+  std::unique_ptr<Keyring> keyring;
+};
+
+TEST_P(KeyringQuietProcessTest, AfterASignInTheAgentAsksTheKeyringNothingUntilAChangeFromOutside) {
+  const std::string address = buses->session.address();
+  bool readable = true;
+  switch (GetParam()) {
+    case Layout::kSecondDefaultLockedLoginCopy:
+      ASSERT_NO_FATAL_FAILURE(signInAndStop("older"));
+      Keyring::makeDefaultCollection(address, "Passwords");
+      Keyring::lockLogin(address);
+      readable = false;  // the older sign-in's items, locked
+      break;
+    case Layout::kLockedSinceStart:
+      ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+      break;
+    case Layout::kOnlyLoginUnlocked:
+      Keyring::makeDefaultCollection(address, "Passwords");
+      ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLocked));
+      Keyring::unlockLogin(address);
+      break;
+    case Layout::kNoLoginCollection:
+      break;
+  }
+  Calls calls(address);
+  startAgent(readable);
+  const std::size_t atSignIn = calls.mark();
+  {
+    AccountWindow window(address);
+    webSignIn(window, "WEB-NEW", "newer", true);
+    const auto in = window.reply("WEB-NEW");
+    ASSERT_TRUE(in && in->getBool("succeeded")) << agentProcess->log();
+  }
+  // The sign-in's writes have ended once the file holds both items and, where the keyring
+  // took a copy before it refused (an older one stays locked), that copy is gone again (the
+  // file's is read first).
+  const auto count = [&](const char* member) {
+    return calls.callsSince(atSignIn, [member](auto& m) { return m.member == member; });
+  };
+  const bool takesCopies = GetParam() == Layout::kSecondDefaultLockedLoginCopy;
+  ASSERT_EQ(storedSecretOnce("refresh_token", "refresh-newer"), "refresh-newer") << agentProcess->log();
+  ASSERT_TRUE(eventually([&] {
+    return storedSecret("token").has_value() && (!takesCopies || count("CreateItem") == count("Delete"));
+  })) << calls.describeSince(atSignIn);
+  const std::size_t settled = calls.mark();
+
+  // A change from outside: the agent looks, and tries the file's items again. Everything the
+  // agent heard from the keyring before it is done by the time it asks the keyring for it.
+  Keyring::makeDefaultCollection(address, "Marker");
+  ASSERT_TRUE(calls.waitFor(settled, [](auto& m) { return !m.call && m.member == "CollectionCreated"; }))
+      << calls.describeSince(settled);
+  std::size_t outside = settled;
+  {
+    const auto all = calls.all();
+    for (std::size_t i = settled; i < all.size(); ++i)
+      if (!all[i].call && all[i].member == "CollectionCreated") {
+        outside = i;
+        break;
+      }
+  }
+  ASSERT_TRUE(calls.waitFor(outside + 1, [](auto& m) { return m.call && agents(m); }))
+      << "the agent did not look after the change\n"
+      << calls.describeSince(settled) << agentProcess->log();
+
+  const std::size_t idleCalls = calls.callsSince(settled, [&](auto& m) { return agents(m); }) -
+                                calls.callsSince(outside, [&](auto& m) { return agents(m); });
+  std::size_t idleWrites = 0;
+  {
+    const auto all = calls.all();
+    for (std::size_t i = settled; i < outside; ++i) idleWrites += Calls::isWrite(all[i]);
+  }
+  EXPECT_EQ(idleWrites, 0u) << calls.describeSince(settled);
+  EXPECT_LE(idleCalls, 5u) << calls.describeSince(settled);
+  EXPECT_TRUE(isUserLoggedIn());
+  stopAgent();
+  expectNoSecretsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyringQuietProcessTest,
+                         ::testing::Values(Layout::kSecondDefaultLockedLoginCopy, Layout::kLockedSinceStart,
+                                           Layout::kOnlyLoginUnlocked, Layout::kNoLoginCollection),
+                         [](const auto& info) { return std::string(kLayoutNames[static_cast<int>(info.param)]); });
+
+}  // namespace
+}  // namespace agent::testing
