@@ -175,6 +175,8 @@ void FallbackSecretStore::Remove(const std::string& name) {
   }
 }
 
+// Each of the file's entries is tried: one the service refuses (a locked collection keeps
+// its item) keeps no other from moving where the service takes it.
 void FallbackSecretStore::MoveFileIntoService() {
   std::vector<std::string> names;
   try {
@@ -182,6 +184,8 @@ void FallbackSecretStore::MoveFileIntoService() {
   } catch (const std::runtime_error&) {
     return;
   }
+  std::optional<std::string> firstRefusal;
+  bool moved = false;
   for (const std::string& entry : names) {
     try {
       if (entry.rfind(kMarkPrefix, 0) == 0) {
@@ -196,12 +200,15 @@ void FallbackSecretStore::MoveFileIntoService() {
         }
         file_->Remove(entry);
       }
+      moved = true;
     } catch (const std::runtime_error& e) {
-      refused(e.what());
-      return;
+      if (!firstRefusal) firstRefusal = e.what();
     }
-    keptAgain();
   }
+  if (firstRefusal)
+    refused(*firstRefusal);
+  else if (moved)
+    keptAgain();
 }
 
 }  // namespace secrets

@@ -52,7 +52,7 @@ class FallbackSecretStore final : public SecretStore {
   // Removes the value from both; raises when either still may hold it.
   void Remove(const std::string& name) override;
 
-  // Moves the file's values (and removals) into the service, as far as it takes them.
+  // Moves the file's values (and removals) into the service, each that it takes.
   void MoveFileIntoService();
   // The service did not answer (as when it was opened): it is not asked for kQuietFor.
   void HeardNoAnswer();

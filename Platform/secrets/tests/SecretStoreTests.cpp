@@ -11,6 +11,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "Platform/ipc/tests/BusAddressValue.h"
@@ -166,6 +167,7 @@ struct ServiceState {
   std::map<std::string, std::vector<uint8_t>> items;
   bool refusePut = false;
   bool refuseRemove = false;
+  std::set<std::string> refusedNames;  // whose writes and removals it refuses (a locked collection's)
 };
 
 class ScriptedService final : public SecretStore {
@@ -177,11 +179,13 @@ class ScriptedService final : public SecretStore {
     return found->second;
   }
   void Put(const std::string& name, const std::vector<uint8_t>& value) override {
-    if (state_->refusePut) throw std::runtime_error("Cannot create an item in a locked collection");
+    if (state_->refusePut || state_->refusedNames.count(name))
+      throw std::runtime_error("Cannot create an item in a locked collection");
     state_->items[name] = value;
   }
   void Remove(const std::string& name) override {
-    if (state_->refuseRemove) throw std::runtime_error("Cannot delete an item in a locked collection");
+    if (state_->refuseRemove || state_->refusedNames.count(name))
+      throw std::runtime_error("Cannot delete an item in a locked collection");
     state_->items.erase(name);
   }
 
@@ -258,6 +262,42 @@ TEST_F(FileSecretStoreTest, TheNewestWriteWinsOverAServiceThatRefuses) {
 
 namespace secrets {
 namespace {
+
+// The file holds values and removals the service refused; once it looks again, the service
+// refuses some of them still (their collection locked) and takes the others, whichever
+// comes first in the file: each it takes leaves the file, each it refuses stays there.
+TEST_F(FileSecretStoreTest, AMoveTheServiceRefusesKeepsNoOtherFromMoving) {
+  struct Case {
+    const char* label;
+    std::set<std::string> refused;
+  };
+  const Case cases[] = {{"the first value refused", {"a-device"}},
+                        {"the first removal refused", {"refresh_token"}},
+                        {"every value refused", {"a-device", "z-device"}},
+                        {"nothing refused", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(path);
+    auto state = std::make_shared<ServiceState>();
+    state->items = {{"refresh_token", {1}}, {"token", {2}}};
+    state->refusePut = state->refuseRemove = true;
+    FallbackSecretStore store(std::make_unique<ScriptedService>(state), std::make_unique<FileSecretStore>(path), path);
+    store.Put("a-device", {3});
+    store.Put("z-device", {4});
+    EXPECT_THROW(store.Remove("refresh_token"), std::runtime_error);
+    EXPECT_THROW(store.Remove("token"), std::runtime_error);
+    state->refusePut = state->refuseRemove = false;
+    state->refusedNames = c.refused;
+    store.LookAgain();
+    for (const std::string name : {"a-device", "z-device"})
+      EXPECT_EQ(state->items.count(name), c.refused.count(name) ? 0u : 1u) << name;
+    for (const std::string name : {"refresh_token", "token"})
+      EXPECT_EQ(state->items.count(name), c.refused.count(name) ? 1u : 0u) << name;
+    EXPECT_EQ(FileSecretStore(path).Names().size(), c.refused.size()) << "what moved stays in the file";
+    EXPECT_EQ(store.Get("a-device"), (std::vector<uint8_t>{3}));
+    EXPECT_EQ(store.Get("token"), std::nullopt);
+  }
+}
 
 // A Secret Service that never answers in time; counts what it was asked.
 class SilentService final : public SecretStore {
