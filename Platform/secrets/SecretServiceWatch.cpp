@@ -1,8 +1,12 @@
 #include "Platform/secrets/SecretServiceWatch.h"
 
 #include <gio/gio.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/log/PlatformLog.h"
@@ -37,6 +41,7 @@ struct SecretServiceWatch::Loop {
   GCancellable* ending = g_cancellable_new();
   std::function<void()> changed;
   std::atomic<bool> listening{false};
+  std::weak_ptr<Loop> self;  // for the bus's answers, which may come after the watch's end
   ~Loop() {
     g_object_unref(ending);
     g_main_loop_unref(loop);
@@ -45,6 +50,8 @@ struct SecretServiceWatch::Loop {
 
   GDBusConnection* connection = nullptr;
   std::vector<guint> subscriptions;  // of the service's present owner
+  // Counts the owners met: the bus's answer about an owner since replaced is not used.
+  std::uint64_t owners = 0;
 
   static void heard(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* member,
                     GVariant* parameters, gpointer data) {
@@ -75,13 +82,42 @@ struct SecretServiceWatch::Loop {
   // same signals, as often as it likes.
   void follow(const gchar* owner) {
     forget();
-    if (owner)
-      for (const WatchedSignal& signal : kOwnerSignals)
-        subscriptions.push_back(g_dbus_connection_signal_subscribe(connection, owner, signal.interface, signal.member,
-                                                                   nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                                   &Loop::heard, this, nullptr));
-    // The service started, was replaced or went: whoever watches looks now. A change the new
-    // owner made before its signals were followed is not heard, so this also covers it.
+    const std::uint64_t met = ++owners;
+    if (!owner) {
+      changed();  // the service went: whoever watches looks now
+      return;
+    }
+    // Another user's program that took the name is no service of this user's (the store
+    // opens no session with it): nothing it says or does is heard.
+    struct Asked {
+      std::weak_ptr<Loop> loop;
+      std::string owner;
+      std::uint64_t met;
+    };
+    g_dbus_connection_call(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixUser",
+        g_variant_new("(s)", owner), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, ending,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+          guint32 uid = 0;
+          if (reply) {
+            g_variant_get(reply, "(u)", &uid);
+            g_variant_unref(reply);
+          }
+          auto loop = asked->loop.lock();
+          if (!reply || !loop || loop->owners != asked->met) return;
+          if (uid == ::geteuid()) loop->listenTo(asked->owner.c_str());
+        },
+        new Asked{self, owner, met});
+  }
+  void listenTo(const gchar* owner) {
+    for (const WatchedSignal& signal : kOwnerSignals)
+      subscriptions.push_back(g_dbus_connection_signal_subscribe(connection, owner, signal.interface, signal.member,
+                                                                 nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                 &Loop::heard, this, nullptr));
+    // The service started or was replaced: whoever watches looks now. A change the new owner
+    // made before its signals were followed is not heard, so this also covers it.
     changed();
   }
   void forget() {
@@ -122,6 +158,9 @@ struct SecretServiceWatch::Loop {
     if (connection) {
       forget();
       g_dbus_connection_close_sync(connection, nullptr, nullptr);
+      // A question to the bus still under way ends, cancelled, here.
+      while (g_main_context_iteration(context, FALSE)) {
+      }
       g_object_unref(connection);
     }
     g_main_context_pop_thread_default(context);
@@ -132,6 +171,7 @@ struct SecretServiceWatch::Loop {
 // the bus takes to answer.
 SecretServiceWatch::SecretServiceWatch(std::function<void()> changed) : loop_(std::make_shared<Loop>()) {
   loop_->changed = std::move(changed);
+  loop_->self = loop_;
   thread_ = std::thread([loop = loop_] { loop->run(); });
 }
 

@@ -3,7 +3,8 @@
 // readable where they were not: a collection unlocked (its "Locked" property changed), a
 // collection made or changed, the service itself started, replaced or gone. A collection's
 // other properties changing (its items, as any write changes them, ours too) is not such a
-// change, and is not heard. Only the
+// change, and is not heard; neither is anything of a program of another user that owns the
+// name (the store opens no session with it). Only the
 // signals of the program that owns the service's name count; the same signals from any
 // other program on the bus are not heard. The watch runs on a
 // thread of its own with its own main context, and asks the service nothing: a service
@@ -20,7 +21,7 @@ class SecretServiceWatch {
  public:
   // `changed` runs on the watch's thread: once when the watch starts listening and has
   // heard who owns the name (a change may have come before), then once for each such
-  // signal and each change of the owner.
+  // signal and each change of the owner, but for an owner of another user.
   explicit SecretServiceWatch(std::function<void()> changed);
   ~SecretServiceWatch();
   SecretServiceWatch(const SecretServiceWatch&) = delete;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Mac/Common/tests/TempDir.h"
@@ -14,9 +16,11 @@
 #include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/LibsecretStore.h"
+#include "Platform/secrets/SecretServiceWatch.h"
 #include "Platform/secrets/tests/FakeSecretService.h"
 #include "Platform/secrets/tests/SecretsLog.h"
 #include "Platform/secrets/tests/Settle.h"
+#include "testing/Patience.h"
 
 namespace secrets {
 namespace {
@@ -110,6 +114,48 @@ TEST_F(OtherUserServiceTest, AnotherUsersServiceThatTakesTheNameLaterIsRefused) 
   EXPECT_FALSE(other->secretOf("device-identifier")) << "the other user's service was handed a secret";
   EXPECT_TRUE(other->calls().empty()) << "the other user's service was asked " << other->calls().front();
   EXPECT_EQ(saidNotTrusted(), 1u);
+}
+
+// The watch over a service of another user that keeps saying its collection was unlocked:
+// nothing of it is heard, neither its taking the name nor its signals; its end is (the name
+// has no owner then), after every signal it sent. The same with a service of this user hears
+// them.
+TEST_F(OtherUserServiceTest, TheWatchHearsNothingOfAServiceOfAnotherUser) {
+  for (const bool otherUser : {true, false}) {
+    SCOPED_TRACE(otherUser ? "another user's service" : "this user's service");
+    auto service = serviceOf(otherUser);
+    ASSERT_TRUE(service) << "the Secret Service does not answer";
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::size_t looks = 0;
+    auto watch = std::make_unique<SecretServiceWatch>([&] {
+      std::lock_guard lock(mutex);
+      ++looks;
+      heard.notify_all();
+    });
+    const auto waitForLooks = [&](std::size_t n) {
+      std::unique_lock lock(mutex);
+      return heard.wait_for(lock, corv::testing::patience(), [&] { return looks >= n; });
+    };
+    // Its first look, once it follows this user's service.
+    if (!otherUser) {
+      ASSERT_TRUE(waitForLooks(1));
+    }
+    constexpr int kUnlocks = 20;
+    for (int i = 0; i < kUnlocks; ++i) {
+      service->setBehaviour("locked");
+      service->setBehaviour("keeping");  // says the collection was unlocked
+    }
+    if (otherUser) {
+      service.reset();
+      ASSERT_TRUE(waitForLooks(1)) << "the service's end was not heard";
+      watch.reset();
+      EXPECT_EQ(looks, 1u) << "another user's service was heard";
+    } else {
+      EXPECT_TRUE(waitForLooks(2)) << "this user's service's unlocks were not heard";
+    }
+  }
+  EXPECT_EQ(saidNotTrusted(), 0u) << log_.text();
 }
 
 }  // namespace
