@@ -49,6 +49,7 @@ struct BackgroundSecretStore::Shared {
   std::map<std::string, std::optional<std::vector<uint8_t>>> known;
   std::set<std::string> reading;  // names Get has the thread read
   std::uint64_t writes = 0;
+  bool lookQueued = false;  // a LookAgain that has not begun yet
   bool ending = false;
   bool done = false;
 
@@ -232,8 +233,21 @@ void BackgroundSecretStore::RemoveThen(const std::string& name, Done done) {
   write(name, std::nullopt, std::move(done));
 }
 
+// A look still waiting for its turn covers every one asked for meanwhile: a burst of the
+// keyring's changes has the store behind look once.
 void BackgroundSecretStore::LookAgain() {
-  shared_->enqueue([shared = shared_.get()] { shared->store->LookAgain(); });
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->lookQueued) return;
+    shared_->lookQueued = true;
+  }
+  shared_->enqueue([shared = shared_.get()] {
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->lookQueued = false;
+    }
+    shared->store->LookAgain();
+  });
 }
 
 void BackgroundSecretStore::AfterWrites(std::function<void()> then) {

@@ -45,7 +45,8 @@ class BackgroundSecretStore final : public SecretStore {
   void RemoveThen(const std::string& name, Done done) override;
   void AfterWrites(std::function<void()> then) override;
   void GetThen(const std::string& name, Read done) override;
-  // Done on the store's thread, in order with the reads and writes.
+  // Done on the store's thread, in order with the reads and writes; one asked for while
+  // another has not begun yet is that one.
   void LookAgain() override;
 
  private:

@@ -412,8 +412,10 @@ class GatedService final : public SecretStore {
     opened = true;
     changed.notify_all();
   }
+  void LookAgain() override { ++looks; }
   MemorySecretStore kept;
   bool refuse = false;
+  std::atomic<int> looks{0};
 
  private:
   void wait() {
@@ -433,6 +435,7 @@ BackgroundSecretStore::Open behind(std::shared_ptr<GatedService> gated) {
       std::optional<std::vector<uint8_t>> Get(const std::string& n) override { return s->Get(n); }
       void Put(const std::string& n, const std::vector<uint8_t>& v) override { s->Put(n, v); }
       void Remove(const std::string& n) override { s->Remove(n); }
+      void LookAgain() override { s->LookAgain(); }
       std::shared_ptr<GatedService> s;
     };
     return std::make_unique<Shared>(gated);
@@ -472,6 +475,21 @@ TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeT
   ASSERT_TRUE(testing::settle(store));
   EXPECT_EQ(heard.back(), "put 3: refused");
   EXPECT_EQ(testing::readNow(store, "token"), std::vector<uint8_t>{2}) << "a write not kept is not read";
+}
+
+// A burst of looks asked for while the store behind is busy is one look; one asked for
+// after it began is another.
+TEST(BackgroundSecretStoreTest, LooksAskedForBeforeOneBeginsAreThatOne) {
+  auto gated = std::make_shared<GatedService>();
+  BackgroundSecretStore store(behind(gated));
+  store.Put("token", {1});  // holds the store's thread until the gate opens
+  for (int i = 0; i < 100; ++i) store.LookAgain();
+  gated->open();
+  ASSERT_TRUE(testing::settle(store));
+  EXPECT_EQ(gated->looks, 1);
+  store.LookAgain();
+  ASSERT_TRUE(testing::settle(store));
+  EXPECT_EQ(gated->looks, 2) << "a look asked for after the last one began was lost";
 }
 
 // Whether `call` returns within the tests' ceiling, run on a thread of its own; where it
