@@ -462,6 +462,11 @@ void QBSSOBackend::signInKeptOrNot(const char* trigger, const std::string& reque
     return;
   }
   if (outcome.code == 200 && !tokens.id_token.empty()) {
+    // The sign-in decides the account: the stored one is not read again (each read would
+    // also have the store look at the keyring, and try again what it refused).
+    if (readAgainTimer_) readAgainTimer_->cancel();
+    emptyReadsLeft_ = 0;
+    readAgainAfter_ = kFirstReadAgain;
     getInfo(requestId);
     if (services_.enableUserVerificationCheckTimer) services_.enableUserVerificationCheckTimer();
   } else {

@@ -26,21 +26,26 @@
 
 namespace agent::testing {
 
-// Signed in for good, with a verified account (unless told otherwise).
+// Signed in for good, with a verified account (unless told otherwise; signed out until a
+// sign-in where `signedOut`).
 class SignedInIdentity final : public corv::sso::cidp {
  public:
   bool verified = true;
+  bool signedOut = false;
   std::vector<std::string> locales;  // every locale set, in order
   void set_locale(const std::string& locale) override { locales.push_back(locale); }
   void set_useragent(const std::string&) override {}
   void set_url(const std::string&) override {}
   void set_client(const std::string&) override {}
   void key_store(std::shared_ptr<key_store_api> store) override { keys_ = std::move(store); }
-  bool is_logged_out() override { return false; }
+  bool is_logged_out() override { return signedOut; }
   void create(const credentials&, const claims&, token_callback callback) override { callback(ok(), tokens()); }
   void login(const credentials&, signin_callback callback) override { callback(ok(), tokens(), false); }
   void login(const social&, signin_callback callback) override { callback(ok(), tokens(), false); }
-  void login_web_sso(const web_sso&, signin_callback callback) override { callback(ok(), tokens(), false); }
+  void login_web_sso(const web_sso&, signin_callback callback) override {
+    signedOut = false;
+    callback(ok(), tokens(), false);
+  }
   void get_id(token_callback callback) override { callback(ok(), tokens()); }
   void get_userinfo(userinfo_callback callback) override {
     userinfo user;
