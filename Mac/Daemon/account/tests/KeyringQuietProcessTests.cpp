@@ -1,6 +1,7 @@
-// The keyring through the running agent, its calls counted by a monitor of the session bus:
-// once a sign-in's writes have ended, the agent asks the keyring nothing more until a change
-// from outside, whatever the keyring refused.
+// The keyring through the running agent: once a sign-in's writes have ended, the agent asks
+// the keyring nothing more until a change from outside, whatever the keyring refused (its
+// calls counted by a monitor of the session bus); another program's items under the names
+// the agent keeps stay where they are.
 
 #include <cstdio>
 
@@ -22,7 +23,24 @@ enum class Layout { kSecondDefaultLockedLoginCopy, kLockedSinceStart, kOnlyLogin
 constexpr const char* kLayoutNames[] = {"SecondDefaultLockedLoginCopy", "LockedSinceTheDaemonStarted",
                                         "OnlyTheLoginCollectionUnlocked", "NoLoginCollection"};
 
-class KeyringQuietProcessTest : public AccountProcessTest, public ::testing::WithParamInterface<Layout> {
+// The agent with a GNOME Keyring daemon of the test's own on its session bus.
+class KeyringProcessTest : public AccountProcessTest {
+ protected:
+  void TearDown() override {
+    AccountProcessTest::TearDown();
+    keyring.reset();
+  }
+  // A daemon in place of the one running, on the same keyrings.
+  void startKeyring(Keyring::Collection collection) {
+    keyring.reset();
+    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", collection);
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+  }
+
+  std::unique_ptr<Keyring> keyring;
+};
+
+class KeyringQuietProcessTest : public KeyringProcessTest, public ::testing::WithParamInterface<Layout> {
  protected:
   void SetUp() override {
     AccountProcessTest::SetUp();
@@ -30,22 +48,11 @@ class KeyringQuietProcessTest : public AccountProcessTest, public ::testing::Wit
     if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     startKeyring(GetParam() == Layout::kNoLoginCollection ? Keyring::Collection::kNone : Keyring::Collection::kLogin);
   }
-  void TearDown() override {
-    AccountProcessTest::TearDown();
-    keyring.reset();
-  }
-  void startKeyring(Keyring::Collection collection) {
-    keyring.reset();
-    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", collection);
-    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
-  }
   // A call of the test's own (a collection it makes): not the agent's.
   static bool agents(const Calls::Message& m) {
     return m.interface != "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface" &&
            !(m.member == "OpenSession" && m.first == "plain");
   }
-
-  std::unique_ptr<Keyring> keyring;
 };
 
 TEST_P(KeyringQuietProcessTest, AfterASignInTheAgentAsksTheKeyringNothingUntilAChangeFromOutside) {
@@ -127,6 +134,57 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeyringQuietProcessTest,
                          ::testing::Values(Layout::kSecondDefaultLockedLoginCopy, Layout::kLockedSinceStart,
                                            Layout::kOnlyLoginUnlocked, Layout::kNoLoginCollection),
                          [](const auto& info) { return std::string(kLayoutNames[static_cast<int>(info.param)]); });
+
+// Another program's items under the names the agent keeps, one without a schema and one
+// under a schema of its own, in the login collection: unlocked, or locked with a second
+// collection the default one. A sign-in and a sign-out leave them, and the sign-out succeeds.
+class OtherProgramsItemsProcessTest : public KeyringProcessTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    AccountProcessTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    startKeyring(Keyring::Collection::kLogin);
+  }
+  bool locked() const { return GetParam(); }
+};
+
+TEST_P(OtherProgramsItemsProcessTest, ASignInAndASignOutLeaveThemAndTheSignOutSucceeds) {
+  const std::string address = buses->session.address();
+  for (const char* name : {"refresh_token", "token"}) {
+    Keyring::createItem(address, Keyring::kLoginCollection, {{"name", name}}, "notes-plain");
+    Keyring::createItem(address, Keyring::kLoginCollection, {{"xdg:schema", "org.example.notes"}, {"name", name}},
+                        "notes-schema");
+  }
+  const auto othersLeft = [&] {
+    return Keyring::itemsNamed(address, "refresh_token", Keyring::kLoginCollection) +
+           Keyring::itemsNamed(address, "token", Keyring::kLoginCollection);
+  };
+  if (locked()) {
+    Keyring::makeDefaultCollection(address, "Passwords");
+    Keyring::lockLogin(address);
+  }
+  startAgent();
+  EXPECT_FALSE(isUserLoggedIn());
+  AccountWindow window(address);
+  webSignIn(window, "WEB-OTHERS", "beside", true);
+  const auto in = window.reply("WEB-OTHERS");
+  ASSERT_TRUE(in && in->getBool("succeeded")) << agentProcess->log();
+  server.reply("/identity/signout", {200, "", {}, false});
+  window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-OTHERS") << true; });
+  const auto out = window.reply("OUT-OTHERS");
+  ASSERT_TRUE(out && out->contains("succeeded")) << agentProcess->log();
+  EXPECT_TRUE(out->getBool("succeeded")) << out->getString("error");
+  EXPECT_FALSE(isUserLoggedIn());
+  stopAgent();
+  EXPECT_EQ(othersLeft(), 4u) << "another program's item went";
+  EXPECT_FALSE(std::filesystem::exists(secretsFile())) << "the keyring refused the agent's own items";
+  expectNoSecretsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OtherProgramsItemsProcessTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "LockedWithASecondDefault" : "Unlocked");
+});
 
 }  // namespace
 }  // namespace agent::testing
