@@ -26,6 +26,13 @@ constexpr const char* kLayoutNames[] = {"SecondDefaultLockedLoginCopy", "LockedS
 // The agent with a GNOME Keyring daemon of the test's own on its session bus.
 class KeyringProcessTest : public AccountProcessTest {
  protected:
+  // The rig, and a daemon started as `collection` says (skipped where none runs).
+  void setUpWith(Keyring::Collection collection) {
+    AccountProcessTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    startKeyring(collection);
+  }
   void TearDown() override {
     AccountProcessTest::TearDown();
     keyring.reset();
@@ -43,10 +50,7 @@ class KeyringProcessTest : public AccountProcessTest {
 class KeyringQuietProcessTest : public KeyringProcessTest, public ::testing::WithParamInterface<Layout> {
  protected:
   void SetUp() override {
-    AccountProcessTest::SetUp();
-    if (IsSkipped()) return;
-    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    startKeyring(GetParam() == Layout::kNoLoginCollection ? Keyring::Collection::kNone : Keyring::Collection::kLogin);
+    setUpWith(GetParam() == Layout::kNoLoginCollection ? Keyring::Collection::kNone : Keyring::Collection::kLogin);
   }
   // A call of the test's own (a collection it makes): not the agent's.
   static bool agents(const Calls::Message& m) {
@@ -103,25 +107,19 @@ TEST_P(KeyringQuietProcessTest, AfterASignInTheAgentAsksTheKeyringNothingUntilAC
   Keyring::makeDefaultCollection(address, "Marker");
   ASSERT_TRUE(calls.waitFor(settled, [](auto& m) { return !m.call && m.member == "CollectionCreated"; }))
       << calls.describeSince(settled);
+  const auto all = calls.all();
   std::size_t outside = settled;
-  {
-    const auto all = calls.all();
-    for (std::size_t i = settled; i < all.size(); ++i)
-      if (!all[i].call && all[i].member == "CollectionCreated") {
-        outside = i;
-        break;
-      }
-  }
+  while (outside < all.size() && !(!all[outside].call && all[outside].member == "CollectionCreated")) ++outside;
   ASSERT_TRUE(calls.waitFor(outside + 1, [](auto& m) { return m.call && agents(m); }))
       << "the agent did not look after the change\n"
       << calls.describeSince(settled) << agentProcess->log();
 
-  const std::size_t idleCalls = calls.callsSince(settled, [&](auto& m) { return agents(m); }) -
-                                calls.callsSince(outside, [&](auto& m) { return agents(m); });
-  std::size_t idleWrites = 0;
-  {
-    const auto all = calls.all();
-    for (std::size_t i = settled; i < outside; ++i) idleWrites += Calls::isWrite(all[i]);
+  // What the agent asked between its sign-in's end and the change: its own writes' signals
+  // had it ask nothing.
+  std::size_t idleCalls = 0, idleWrites = 0;
+  for (std::size_t i = settled; i < outside; ++i) {
+    idleCalls += all[i].call && agents(all[i]);
+    idleWrites += Calls::isWrite(all[i]);
   }
   EXPECT_EQ(idleWrites, 0u) << calls.describeSince(settled);
   EXPECT_LE(idleCalls, 5u) << calls.describeSince(settled);
@@ -140,12 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeyringQuietProcessTest,
 // collection the default one. A sign-in and a sign-out leave them, and the sign-out succeeds.
 class OtherProgramsItemsProcessTest : public KeyringProcessTest, public ::testing::WithParamInterface<bool> {
  protected:
-  void SetUp() override {
-    AccountProcessTest::SetUp();
-    if (IsSkipped()) return;
-    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    startKeyring(Keyring::Collection::kLogin);
-  }
+  void SetUp() override { setUpWith(Keyring::Collection::kLogin); }
   bool locked() const { return GetParam(); }
 };
 
