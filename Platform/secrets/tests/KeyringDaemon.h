@@ -228,6 +228,8 @@ class KeyringEnvironment {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
     return Restart() ? "" : "the keyring daemon never answered";
   }
+  // Ends the daemon (the name has no owner until the next Restart).
+  void Stop() { daemon_.reset(); }
   // Ends the daemon and starts another on the same keyrings, as after a crash of the
   // keyring (started as the first was, or as `collection` says); whether the new one serves.
   bool Restart() { return Restart(collection_); }

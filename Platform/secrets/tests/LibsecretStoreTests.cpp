@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/LibsecretStore.h"
+#include "Platform/secrets/SecretServiceWatch.h"
 #include "Platform/secrets/tests/KeyringDaemon.h"
 #include "Platform/secrets/tests/Settle.h"
 
@@ -182,6 +186,78 @@ TEST_F(LibsecretStoreTest, AnotherProgramsItemsOfTheNameAreNeitherReadNorReplace
     EXPECT_EQ(testing::KeyringDaemon::itemsNamed(address, name, testing::KeyringDaemon::kLoginCollection), 2u)
         << "another program's item was removed";
     // The login collection unlocked and the default one again, for the next layout.
+    ASSERT_TRUE(environment_->Restart()) << "the new daemon does not answer";
+    testing::KeyringDaemon::setDefaultCollection(address, testing::KeyringDaemon::kLoginCollection);
+  }
+}
+
+// The keyring's watch while the default store writes and removes the account's items, in
+// each layout a keyring has: the writes kept in the login collection; refused beside a
+// second default collection with a locked copy in the login one (the store's copy there
+// removed again); refused by a keyring locked since its daemon started; kept in a second
+// default collection. The store's own writes and removals are never heard as changes: the
+// watch looks once as it starts, then once as the daemon ends, after every signal the daemon
+// sent before it.
+TEST_F(LibsecretStoreTest, TheWatchHearsNoneOfTheStoresOwnWrites) {
+  enum class Layout { kKept, kRefusedBesideALockedCopy, kLockedSinceStart, kSecondDefault };
+  const std::pair<Layout, const char*> layouts[] = {{Layout::kKept, "kept"},
+                                                    {Layout::kRefusedBesideALockedCopy, "refused-beside-a-locked-copy"},
+                                                    {Layout::kLockedSinceStart, "locked-since-start"},
+                                                    {Layout::kSecondDefault, "second-default"}};
+  const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  for (const auto& [layout, label] : layouts) {
+    SCOPED_TRACE(label);
+    const std::string name = std::string("watched-") + label;
+    switch (layout) {
+      case Layout::kKept:
+        break;
+      case Layout::kRefusedBesideALockedCopy:
+        store_->Put(name, {0x01});
+        testing::KeyringDaemon::makeDefaultCollection(address, "Passwords");
+        lockLogin();
+        break;
+      case Layout::kLockedSinceStart:
+        ASSERT_TRUE(environment_->Restart(testing::KeyringDaemon::Collection::kLocked));
+        break;
+      case Layout::kSecondDefault:
+        testing::KeyringDaemon::makeDefaultCollection(address, "Passwords");
+        break;
+    }
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::size_t looks = 0;
+    std::optional<std::size_t> looksBeforeTheEnd;
+    auto bus = sdbus::createSessionBusConnectionWithAddress(address);
+    auto driver = sdbus::createProxy(*bus, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    SecretServiceWatch watch([&] {
+      bool owned = true;
+      driver->callMethod("NameHasOwner")
+          .onInterface("org.freedesktop.DBus")
+          .withArguments(std::string("org.freedesktop.secrets"))
+          .storeResultsTo(owned);
+      std::lock_guard lock(mutex);
+      if (!owned && !looksBeforeTheEnd) looksBeforeTheEnd = looks;
+      ++looks;
+      heard.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(heard.wait_for(lock, corv::testing::patience(), [&] { return looks > 0; }));
+    }
+    {
+      auto store = OpenDefaultSecretStore(environment_->Folder() / ("watched-" + std::string(label)) / "secrets");
+      store->Put(name, {0x02});
+      store->Put(name, {0x03});
+      store->Remove(name);
+      store->Put(name, {0x04});
+      ASSERT_TRUE(testing::settle(*store));
+    }
+    environment_->Stop();
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(heard.wait_for(lock, corv::testing::patience(), [&] { return looksBeforeTheEnd.has_value(); }));
+      EXPECT_EQ(*looksBeforeTheEnd, 1u) << "the store's own writes were heard as changes";
+    }
     ASSERT_TRUE(environment_->Restart()) << "the new daemon does not answer";
     testing::KeyringDaemon::setDefaultCollection(address, testing::KeyringDaemon::kLoginCollection);
   }

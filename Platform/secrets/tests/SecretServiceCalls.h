@@ -2,8 +2,8 @@
 // What the Secret Service on a private bus is asked, and what its owner says: a monitor of
 // the bus (it needs a bus that lets a connection eavesdrop, as the tests' private bus does)
 // records each method call addressed to the service, by its well-known name or by the
-// unique name of the program that owns it then, and each signal that owner sends, in the
-// order the bus passed them on.
+// unique name of the program that owns it then, each signal that owner sends and each
+// program's asking the bus for the service's signals, in the order the bus passed them on.
 
 #include <gio/gio.h>
 
@@ -25,12 +25,13 @@ class SecretServiceCalls {
   static constexpr const char* kServiceName = "org.freedesktop.secrets";
 
   struct Message {
-    bool call = true;  // else a signal of the service's owner
+    bool call = true;  // else a signal of the service's owner, or a match for its signals
     std::string sender;
     std::string path;
     std::string interface;
     std::string member;
     std::string first;  // the first argument, where it is a text or an object path
+    std::string item;   // the "name" attribute a search or a new item names, if any
   };
 
   explicit SecretServiceCalls(const std::string& busAddress) {
@@ -102,7 +103,8 @@ class SecretServiceCalls {
     std::string text;
     for (std::size_t i = from; i < messages_.size(); ++i)
       text += std::string(messages_[i].call ? "call " : "signal ") + messages_[i].sender + " " + messages_[i].path +
-              " " + messages_[i].interface + "." + messages_[i].member + " " + messages_[i].first + "\n";
+              " " + messages_[i].interface + "." + messages_[i].member + " " + messages_[i].first +
+              (messages_[i].item.empty() ? "" : " name=" + messages_[i].item) + "\n";
     return text.empty() ? "nothing\n" : text;
   }
 
@@ -143,6 +145,17 @@ class SecretServiceCalls {
       GVariant* first = g_variant_get_child_value(body, 0);
       if (g_variant_is_of_type(first, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(first, G_VARIANT_TYPE_OBJECT_PATH))
         m.first = g_variant_get_string(first, nullptr);
+      // SearchItems' attributes, or CreateItem's properties holding them.
+      GVariant* attributes = nullptr;
+      if (g_variant_is_of_type(first, G_VARIANT_TYPE("a{ss}")))
+        attributes = g_variant_ref(first);
+      else if (g_variant_is_of_type(first, G_VARIANT_TYPE("a{sv}")))
+        attributes = g_variant_lookup_value(first, "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}"));
+      if (attributes) {
+        const gchar* name = nullptr;
+        if (g_variant_lookup(attributes, "name", "&s", &name)) m.item = name;
+        g_variant_unref(attributes);
+      }
       g_variant_unref(first);
     }
     std::lock_guard lock(mutex_);
@@ -156,6 +169,15 @@ class SecretServiceCalls {
       return;
     }
     const std::string destination = text(g_dbus_message_get_destination(message));
+    // A program that asks the bus for the service's signals (AddMatch with a rule naming
+    // them): recorded as no call of the service.
+    if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL && destination == "org.freedesktop.DBus" && m.member == "AddMatch" &&
+        m.first.find("org.freedesktop.Secret") != std::string::npos) {
+      m.call = false;
+      messages_.push_back(std::move(m));
+      changed_.notify_all();
+      return;
+    }
     if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
         (destination == kServiceName || (!owner_.empty() && destination == owner_))) {
       m.call = true;

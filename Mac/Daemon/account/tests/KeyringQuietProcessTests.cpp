@@ -82,6 +82,19 @@ TEST_P(KeyringQuietProcessTest, AfterASignInTheAgentAsksTheKeyringNothingUntilAC
   }
   Calls calls(address);
   startAgent(readable);
+  // The agent's watch follows the keyring's owner by its unique name, and looks once as it
+  // does (nobody is signed in: the account is read); the sign-in comes after that look.
+  const auto follows = [](const Calls::Message& m) {
+    return !m.call && m.member == "AddMatch" && m.first.find("sender=':") != std::string::npos;
+  };
+  ASSERT_TRUE(calls.waitFor(0, follows)) << calls.describeSince(0) << agentProcess->log();
+  std::size_t followed = 0;
+  for (const auto& m : calls.all()) {
+    ++followed;
+    if (follows(m)) break;
+  }
+  ASSERT_TRUE(calls.waitFor(followed, [](auto& m) { return m.call && m.member == "SearchItems"; }))
+      << calls.describeSince(0);
   const std::size_t atSignIn = calls.mark();
   {
     AccountWindow window(address);
@@ -114,15 +127,12 @@ TEST_P(KeyringQuietProcessTest, AfterASignInTheAgentAsksTheKeyringNothingUntilAC
       << "the agent did not look after the change\n"
       << calls.describeSince(settled) << agentProcess->log();
 
-  // What the agent asked between its sign-in's end and the change: its own writes' signals
-  // had it ask nothing.
-  std::size_t idleCalls = 0, idleWrites = 0;
-  for (std::size_t i = settled; i < outside; ++i) {
-    idleCalls += all[i].call && agents(all[i]);
-    idleWrites += Calls::isWrite(all[i]);
-  }
-  EXPECT_EQ(idleWrites, 0u) << calls.describeSince(settled);
-  EXPECT_LE(idleCalls, 5u) << calls.describeSince(settled);
+  // What the agent asked between the sign-in and the change. The account's cache writes its
+  // token pair again as the sign-in's last steps end (its own writes, of that item alone); a
+  // look would move the file's every item, the refresh token first: nothing asks for that.
+  std::size_t looks = 0;
+  for (std::size_t i = settled; i < outside; ++i) looks += all[i].call && all[i].item == "refresh_token";
+  EXPECT_EQ(looks, 0u) << "the agent looked again without a change from outside\n" << calls.describeSince(settled);
   EXPECT_TRUE(isUserLoggedIn());
   stopAgent();
   expectNoSecretsLogged();
