@@ -1238,6 +1238,75 @@ TEST_F(SharedReceiverScenario, AFloodWhoseLastNoticeIsLostLeavesTheOtherDeviceOn
   EXPECT_LT(asks, static_cast<long>(kChanges / 100)) << "the links were asked for once a change";
 }
 
+// The device's own notice tells that it lost its settings (its wireless status asks for
+// its configuration), alone or after the receiver's connection report of the device the
+// library knows connected (a power cycle whose disconnection notice was lost): the library
+// takes its settings for lost and the agent sets it up again, each time. None of that is a
+// change of its link the device told, and the receiver is never asked for its links.
+TEST_F(SharedReceiverScenario, LostSettingsAskForNoLinksOnlyToldChangesDo) {
+  ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(2));
+  const long asksBefore = asksForTheLinks();
+  const std::size_t otherSetUps = lines(1, "setup").size();
+  for (int loss = 0; loss < 4; ++loss) {
+    SCOPED_TRACE(loss);
+    const std::size_t setUps = lines(0, "setup").size();
+    if (loss % 2 == 1) tell(0, true);  // power-cycled: only its connection is reported
+    sim::Bytes notice = sim::wirelessStatusEvent(*models[0].device, true, true, false);
+    notice[1] = 1;  // from the device in slot 0
+    receiverLink->send(notice);
+    ASSERT_TRUE(runMainUntil([&] { return lines(0, "setup").size() > setUps; }));
+    ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  }
+  EXPECT_EQ(asksForTheLinks(), asksBefore) << "a loss of settings asked for the links";
+  EXPECT_EQ(lines(1, "setup").size(), otherSetUps);
+  // A change the device told does ask.
+  tell(0, false);
+  ASSERT_TRUE(runMainUntil([&] { return !manager->deviceObjects()[0]->isConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  EXPECT_EQ(asksForTheLinks(), asksBefore + 1);
+}
+
+// The device in slot 1 goes down and up again at the receiver, both notices lost; a
+// receiver's answer (to the ask the device in slot 0 caused) brings its loss, while its
+// return is still unheard. Nothing the device told asks for its link, so it is listed
+// disconnected: after a while its link is asked for once more, and it ends listed
+// connected and set up. It is asked once for that loss, at its time and not before.
+TEST_F(SharedReceiverScenario, ALossLearnedFromAnAnswerIsAskedForOnceMoreAndEndsListedRight) {
+  ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(2));
+  auto lost = manager->deviceObjects()[1];
+  const std::size_t setUps = lines(1, "setup").size();
+  receiver->setLinkUp(1, false);  // no notice
+  const long asksBefore = asksForTheLinks();
+  tell(0, false);
+  ASSERT_TRUE(
+      runMainUntil([&] { return !manager->deviceObjects()[0]->isConnected() && asksForTheLinks() > asksBefore; }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(1)));
+  receiver->setLinkUp(1, true);  // back, its notice lost too
+  // The answer's loss is carried out within its bound.
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(10)));
+  ASSERT_TRUE(runMainUntil([&] { return !lost->isConnected(); }));
+  tell(0, true);
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects()[0]->isConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  const long asksAtLoss = asksForTheLinks();
+
+  mainLoop.advance(QBDeviceIoManager::kLossAskedAgainAfter - std::chrono::seconds(1));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(1)));
+  EXPECT_EQ(asksForTheLinks(), asksAtLoss) << "the loss asked before its time";
+  EXPECT_FALSE(lost->isConnected());
+  mainLoop.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(runMainUntil([&] { return asksForTheLinks() > asksAtLoss; }));
+  ASSERT_TRUE(runMainUntil([&] { return lost->isConnected() && lines(1, "setup").size() > setUps; }));
+  for (int minute = 0; minute < 3; ++minute) {
+    mainLoop.advance(std::chrono::seconds(60));
+    ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  }
+  EXPECT_EQ(asksForTheLinks(), asksAtLoss + 1) << "the loss was asked for more than once";
+  EXPECT_TRUE(lost->isConnected());
+  EXPECT_TRUE(manager->deviceObjects()[0]->isConnected());
+  EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
+}
+
 std::vector<SharedReceiverCase> sharedReceiverCases() {
   std::vector<SharedReceiverCase> cases;
   for (LinkAnswers order :
