@@ -2,6 +2,11 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
@@ -14,19 +19,27 @@ constexpr const char* kFailed = "org.freedesktop.DBus.Error.Failed";
 constexpr size_t kLoggedReasonLimit = 200;
 }  // namespace
 
-IncomingCall::IncomingCall(const sdbus::MethodCall& call, std::function<void()> afterSend)
+IncomingCall::IncomingCall(const sdbus::MethodCall& call, std::function<void()> afterSend,
+                           std::function<void()> answered)
     : call_(std::make_unique<sdbus::MethodCall>(call)),
       afterSend_(std::move(afterSend)),
+      answered_(std::move(answered)),
       sender_(call.getSender()),
       member_(call.getMemberName()) {}
 
 IncomingCall::~IncomingCall() {
-  if (!replied_ && !call_->doesntExpectReply()) {
-    try {
-      fail(kFailed, "the call was not answered");
-    } catch (...) {
-    }
+  if (replied_) return;
+  try {
+    fail(kFailed, "the call was not answered");
+  } catch (...) {
   }
+}
+
+bool IncomingCall::markReplied() {
+  if (replied_) return false;
+  replied_ = true;
+  if (answered_) answered_();
+  return true;
 }
 
 template <class T>
@@ -96,9 +109,7 @@ void IncomingCall::reply() {
 }
 
 void IncomingCall::replyWith(const std::function<void(sdbus::Message&)>& write) {
-  if (replied_) return;
-  replied_ = true;
-  if (call_->doesntExpectReply()) return;
+  if (!markReplied() || call_->doesntExpectReply()) return;
   auto reply = call_->createReply();
   try {
     write(reply);
@@ -114,9 +125,7 @@ void IncomingCall::replyWith(const std::function<void(sdbus::Message&)>& write) 
 }
 
 void IncomingCall::fail(const std::string& errorName, const std::string& text) {
-  if (replied_) return;
-  replied_ = true;
-  if (call_->doesntExpectReply()) return;
+  if (!markReplied() || call_->doesntExpectReply()) return;
   call_->createErrorReply(sdbus::Error(errorName, text)).send();
   if (afterSend_) afterSend_();
 }
@@ -138,6 +147,55 @@ void writeDictionaries(sdbus::Message& message, const std::vector<plist::Diction
   message.closeContainer();
 }
 
+// The calls of each sender that wait for their answer. The server holds it, and each call
+// it served holds it weakly: a call may be answered after the server is gone.
+class MethodServer::Backlog {
+ public:
+  explicit Backlog(sdbus::IConnection& connection) : connection_(connection) {}
+  ~Backlog() {
+    if (sendersOver_ > 0) BusDriver::releaseReading(connection_);
+  }
+  Backlog(const Backlog&) = delete;
+  Backlog& operator=(const Backlog&) = delete;
+
+  void taken(const std::string& sender) {
+    Sender& waiting = senders_[sender];
+    if (++waiting.calls < kMaxWaitingCalls || waiting.over) return;
+    waiting.over = waiting.wasOver = true;
+    if (sendersOver_++ == 0) BusDriver::holdReading(connection_);
+  }
+
+  void answered(const std::string& sender) {
+    const auto found = senders_.find(sender);
+    if (found == senders_.end()) return;
+    Sender& waiting = found->second;
+    --waiting.calls;
+    if (waiting.over && waiting.calls <= kMaxWaitingCalls / 2) {
+      waiting.over = false;
+      if (--sendersOver_ == 0) BusDriver::releaseReading(connection_);
+    }
+    if (waiting.calls > 0) return;
+    const bool wasOver = waiting.wasOver;
+    senders_.erase(found);
+    // What a backlog took is mostly freed in small pieces the allocator keeps: handed back.
+#if defined(__GLIBC__)
+    if (wasOver) ::malloc_trim(0);
+#else
+    static_cast<void>(wasOver);
+#endif
+  }
+
+ private:
+  struct Sender {
+    std::size_t calls = 0;
+    bool over = false;     // at the bound, until half of its calls are answered
+    bool wasOver = false;  // reached the bound since it had no call waiting
+  };
+  sdbus::IConnection& connection_;
+  std::map<std::string, Sender> senders_;
+  std::size_t sendersOver_ = 0;
+};
+
 MethodServer::MethodServer(sdbus::IConnection& connection, std::string objectPath, uid_t acceptedUid,
                            std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log,
                            RefusalLog::Clock clock)
@@ -145,6 +203,7 @@ MethodServer::MethodServer(sdbus::IConnection& connection, std::string objectPat
       objectPath_(std::move(objectPath)),
       afterSend_(std::move(afterSend)),
       log_(std::move(log)),
+      backlog_(std::make_shared<Backlog>(connection)),
       gate_(connection, acceptedUid, std::move(senderCheck), afterSend_, log_, std::move(clock)) {}
 
 MethodServer::~MethodServer() {
@@ -167,7 +226,12 @@ void MethodServer::finishRegistration() {
 
 void MethodServer::received(const Method& method, const sdbus::MethodCall& message) {
   gate_.admit(message, method.name, [this, &method](const sdbus::MethodCall& admitted) {
-    dispatch(method, std::make_shared<IncomingCall>(admitted, afterSend_));
+    const std::string sender = admitted.getSender();
+    backlog_->taken(sender);
+    dispatch(method,
+             std::make_shared<IncomingCall>(admitted, afterSend_, [backlog = std::weak_ptr<Backlog>(backlog_), sender] {
+               if (auto waiting = backlog.lock()) waiting->answered(sender);
+             }));
   });
 }
 

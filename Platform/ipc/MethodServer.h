@@ -10,11 +10,18 @@
 // with org.freedesktop.DBus.Error.InvalidArgs. Property-list values travel as in
 // UserInfoCodec.h: dictionaries a{sv}, other values v.
 //
+// The calls of one sender that wait for their answer (served, not yet answered: a handler
+// that replies later, a one-way change answered once it is on disk) are bounded: while a
+// sender has kMaxWaitingCalls of them, the connection is read no further (BusDriver's
+// holdReading), until half of them are answered; the bus daemon keeps the rest meanwhile.
+// Once the last of them is answered, the memory they took is handed back to the system.
+//
 // Lives on the thread that drives the connection (a BusDriver's loop); `afterSend` runs
 // after each reply sent outside the bus's own callbacks (the driver's refresh).
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,7 +52,8 @@ class ArgumentError : public std::invalid_argument {
 
 class IncomingCall {
  public:
-  explicit IncomingCall(const sdbus::MethodCall& call, std::function<void()> afterSend);
+  // `answered` runs once, as the call is answered (or goes unanswered).
+  IncomingCall(const sdbus::MethodCall& call, std::function<void()> afterSend, std::function<void()> answered = {});
   ~IncomingCall();
 
   const std::string& sender() const { return sender_; }
@@ -77,7 +85,11 @@ class IncomingCall {
 
  private:
   std::unique_ptr<sdbus::MethodCall> call_;
+  // Marks the call answered; false when it was already.
+  bool markReplied();
+
   std::function<void()> afterSend_;
+  std::function<void()> answered_;
   std::string sender_;
   std::string member_;
   bool replied_ = false;
@@ -122,7 +134,11 @@ class MethodServer {
   // Calls refused for their sender so far.
   std::uint64_t refusedCalls() const { return gate_.refusedCalls(); }
 
+  // A sender's calls waiting for their answer, at which its connection is read no further.
+  static constexpr std::size_t kMaxWaitingCalls = 128;
+
  private:
+  class Backlog;
   void dispatch(const Method& method, const IncomingCallRef& call);
   void received(const Method& method, const sdbus::MethodCall& message);
   void logFailure(const char* what, const Method& method, const IncomingCall& call, const std::string& why);
@@ -133,6 +149,7 @@ class MethodServer {
   Log log_;
   std::unique_ptr<sdbus::IObject> object_;
   std::vector<std::unique_ptr<Method>> methods_;
+  std::shared_ptr<Backlog> backlog_;
   SenderGate gate_;
 };
 

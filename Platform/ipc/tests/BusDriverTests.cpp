@@ -1,12 +1,14 @@
 #include "Platform/ipc/BusDriver.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace ipc::testing {
 namespace {
@@ -85,6 +87,60 @@ TEST_F(BusTest, DriverReportsALostConnectionOnce) {
   EXPECT_EQ(failures, 1);
   EXPECT_TRUE(driver.failed());
   loop.run();  // nothing is left to watch: returns
+}
+
+// A held connection reads on no further, yet what it sends goes out and its calls' reply
+// timeouts fire (nothing waiting on one of them waits for ever; the step that ends one may
+// take one message in); released, it reads what came meanwhile.
+TEST_F(BusTest, AHeldDriverSendsAndTimesOutButReadsOnNoFurtherUntilReleased) {
+  constexpr int kAsked = 4;
+  auto silent = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  auto connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  BusDriver driver(*connection, loop, nullptr);
+  driver.refresh();
+  BusDriver::holdReading(*connection);
+  auto busProxy = sdbus::createProxy(*connection, kBusName, "/org/freedesktop/DBus");
+  int answered = 0;
+  for (int i = 0; i < kAsked; ++i)
+    busProxy->callMethodAsync("GetId").onInterface(kBusName).uponReplyInvoke(
+        [&](const sdbus::Error*, const std::string&) {
+          if (++answered == kAsked) loop.stop();
+        });
+  auto proxy = sdbus::createProxy(*connection, silent->getUniqueName(), "/nowhere");
+  std::string errorName;
+  proxy->callMethodAsync("Anything")
+      .onInterface("com.corvane.Test")
+      .withTimeout(std::chrono::milliseconds(20))
+      .uponReplyInvoke([&](const sdbus::Error* error) {
+        errorName = error ? error->getName() : "no error";
+        loop.stop();
+      });
+  driver.refresh();
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(errorName, "org.freedesktop.DBus.Error.NoReply");
+  // A turn of the loop later, the bus's answers (there long since) are still unread.
+  loop.perform([&] { loop.stop(); });
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_LE(answered, 1);
+
+  // The silent peer got the call the held connection sent.
+  bool received = false;
+  auto object = sdbus::createObject(*silent, "/nowhere");
+  object->registerMethod("com.corvane.Test", "Anything", "", "", [&](sdbus::MethodCall) { received = true; });
+  object->finishRegistration();
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       !received && std::chrono::steady_clock::now() < until;) {
+    const auto poll = silent->getEventLoopPollData();
+    pollfd ready{poll.fd, short(poll.events), 0};
+    ::poll(&ready, 1, 10);
+    while (silent->processPendingRequest()) {
+    }
+  }
+  EXPECT_TRUE(received);
+
+  BusDriver::releaseReading(*connection);
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(answered, kAsked);
 }
 
 }  // namespace

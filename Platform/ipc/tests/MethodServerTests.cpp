@@ -330,5 +330,66 @@ TEST_F(MethodServerTest, CallsServedOnTrustAreOneLineAMinutePerMethodWithTheirCo
   });
 }
 
+// A known sender that pipelines one-way calls, which the handler answers later: no more
+// than the bound of them wait at once, its connection read no further meanwhile (the bus
+// holds them all before the server reads one); each time the waiting ones are answered (on
+// the loop's next turn), the next ones are read, and every call is taken once.
+TEST_F(MethodServerTest, ASendersCallsWaitingForTheirAnswerAreBoundedAndAllTaken) {
+  constexpr int kCalls = 1000;
+  std::vector<IncomingCallRef> waiting;
+  std::size_t most = 0;
+  int taken = 0;
+  std::promise<void> allTaken;
+  onLoop([&] {
+    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    serverName = connection->getUniqueName();
+    driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
+    server = std::make_unique<MethodServer>(
+        *connection, "/com/corvane/test", ::geteuid(),
+        std::make_unique<BusSenderCheck>(*connection, [this] { driver->refresh(); }), [this] { driver->refresh(); });
+    server->add({"com.corvane.test", "Later", "u", "", true, [&](const IncomingCallRef& call) {
+                   call->u32();
+                   call->answerLater();
+                   waiting.push_back(call);
+                   most = std::max(most, waiting.size());
+                   ++taken;
+                   if (waiting.size() > 1) return;
+                   loop.perform([&] {
+                     auto answering = std::move(waiting);
+                     waiting.clear();
+                     for (auto& c : answering) c->reply();
+                     if (taken == kCalls) allTaken.set_value();
+                   });
+                 }});
+    server->add({"com.corvane.test", "Ping", "", "", false, [](const IncomingCallRef& call) { call->reply(); }});
+    server->finishRegistration();
+    driver->refresh();
+  });
+
+  auto client = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  auto proxy = sdbus::createProxy(*client, serverName, "/com/corvane/test");
+  proxy->callMethod("Ping").onInterface("com.corvane.test");  // the server knows its user now
+  onLoop([&] {
+    // Sent while the server's loop is busy here: the bus has relayed them all once it
+    // answers the round trip behind them.
+    for (std::uint32_t i = 0; i < kCalls; ++i) {
+      auto call = proxy->createMethodCall("com.corvane.test", "Later");
+      call << i;
+      call.dontExpectReply();
+      proxy->callMethod(call);
+    }
+    auto busProxy = sdbus::createProxy(*client, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    std::string id;
+    busProxy->callMethod("GetId").onInterface("org.freedesktop.DBus").storeResultsTo(id);
+  });
+  ASSERT_EQ(allTaken.get_future().wait_for(corv::testing::patience()), std::future_status::ready);
+  onLoop([&] {
+    EXPECT_EQ(taken, kCalls);
+    EXPECT_LE(most, MethodServer::kMaxWaitingCalls);
+    EXPECT_GT(most, 1u);
+    endLoggingServer();
+  });
+}
+
 }  // namespace
 }  // namespace ipc::testing

@@ -593,6 +593,82 @@ TEST_F(AgentProcessTest, OneWaySettingsOfACallerThatLeavesAtOnceAreStoredInEvery
   }
 }
 
+// The resident size of process `pid` in kB ("VmRSS:" of its /proc status); 0 when unread.
+long residentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// Ten thousand one-way changes of the global settings, two hundred keys each, sent on one
+// connection while the agent is stopped (a caller that never waits, faster than the agent):
+// while the agent takes them its resident size stays within 64 MB of its start, and once
+// they are all stored (the same caller's waiting change after them is answered) it is back
+// within 16 MB of it. Read as fast as they came, they grew it by hundreds of MB, which
+// stayed.
+TEST_F(AgentProcessTest, PipelinedOneWayChangesKeepTheAgentsMemoryBoundedAndItComesBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps what is freed";
+#endif
+  constexpr int kCalls = 10000, kKeys = 200;
+  constexpr long kGrowthWhileTakenKb = 64 * 1024, kGrowthAfterKb = 16 * 1024;
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+  auto caller = sdbus::createSessionBusConnectionWithAddress(session->address());
+  auto proxy = sdbus::createProxy(*caller, kDaemonBusName, kDaemonObjectPath);
+  const auto change = [&](int n) {
+    auto call = proxy->createMethodCall(kDaemonAccessInterface, "setDeviceSettingsUnitIdSettings");
+    plist::Dictionary settings;
+    for (int k = 0; k < kKeys; ++k) settings.set("floodKey" + std::to_string(k), std::int64_t(n + k));
+    call << std::uint32_t(0xFFFF) << std::uint32_t(0xFFFF);
+    ipc::writeDictionary(call, settings);
+    return call;
+  };
+  const auto writeOut = [&] {
+    for (auto poll = caller->getEventLoopPollData(); poll.events & POLLOUT; poll = caller->getEventLoopPollData()) {
+      pollfd writable{poll.fd, POLLOUT, 0};
+      ::poll(&writable, 1, 1000);
+      caller->processPendingRequest();
+    }
+  };
+  // The agent knows the caller's user before the flood (its first call waits).
+  proxy->callMethod(change(-1));
+  const long start = residentKilobytes(agent.pid());
+  ASSERT_GT(start, 0);
+
+  agent.signal(SIGSTOP);
+  for (int n = 0; n < kCalls; ++n) {
+    auto call = change(n);
+    call.dontExpectReply();
+    proxy->callMethod(call);
+    if (n % 100 == 99) writeOut();
+  }
+  bool answered = false;
+  proxy->callMethod(
+      change(kCalls), [&](sdbus::MethodReply&, const sdbus::Error*) { answered = true; },
+      std::chrono::duration_cast<std::chrono::microseconds>(kGuard));
+  writeOut();
+  agent.signal(SIGCONT);
+  long most = start;
+  while (!answered) {
+    const auto poll = caller->getEventLoopPollData();
+    pollfd readable{poll.fd, poll.events, 0};
+    ::poll(&readable, 1, 5);  // the pace of the samples
+    while (caller->processPendingRequest()) {
+    }
+    most = std::max(most, residentKilobytes(agent.pid()));
+  }
+  const long after = residentKilobytes(agent.pid());
+  EXPECT_LT(most, start + kGrowthWhileTakenKb) << "started at " << start << " kB";
+  EXPECT_LT(after, start + kGrowthAfterKb) << "started at " << start << " kB";
+  ipc::DaemonAccessClient client(session->address());
+  EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getInteger("floodKey0", -1), kCalls);
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
 // The settings caller run as `uid` with `arguments`, what it printed added to `printed`;
 // its exit status, or -1 when it could not be run or did not end.
 int runSettingsCaller(const std::vector<std::string>& arguments, uid_t uid, std::string* printed) {
