@@ -89,12 +89,14 @@ class DBusNotificationCenter::Bus {
     auto afterCall = [this] { driver_->refresh(); };
     senderCheck_ = options.senderCheck ? options.senderCheck(*connection_, afterCall)
                                        : std::make_unique<BusSenderCheck>(*connection_, afterCall);
+    reach_ = std::make_unique<BusReach>(*connection_, afterCall);
     driver_->refresh();
   }
 
   ~Bus() {
-    // First the check: its pending look-ups call back into this object.
+    // First the checks: their pending look-ups call back into this object.
     senderCheck_.reset();
+    reach_.reset();
     pending_.clear();
     matches_.clear();
     sharedMatch_.reset();
@@ -173,7 +175,7 @@ class DBusNotificationCenter::Bus {
         message.getPath() != bus::kPath)
       return;
     const std::string sender = message.getSender();
-    if (pending_.empty() && verdicts_.count(sender)) {
+    if (pending_.empty() && judgeable(sender)) {
       judge(sender, message, wanted);
       return;
     }
@@ -183,6 +185,14 @@ class DBusNotificationCenter::Bus {
     }
     pending_.push_back({sender, HeldMessage(message), std::move(wanted)});
     lookUp(sender);
+    judgePending();
+  }
+
+  // Whether a notification of `sender` can be judged now: its look-up is answered, and
+  // where the bus could not tell its user, the bus's reach is known.
+  bool judgeable(const std::string& sender) const {
+    const auto found = verdicts_.find(sender);
+    return found != verdicts_.end() && (found->second || reach_->told());
   }
 
   // Reads a notification from an accepted sender; nullopt (logged) for a malformed one.
@@ -231,15 +241,33 @@ class DBusNotificationCenter::Bus {
     lookingUp_.erase(sender);
     if (verdicts_.size() >= kMaxCachedSenders && pending_.empty()) verdicts_.clear();
     verdicts_.insert_or_assign(sender, credentials);
+    judgePending();
+    // A failed look-up may have been passing trouble: ask again next time.
+    if (!credentials && !waitingFor(sender)) verdicts_.erase(sender);
+  }
+
+  // Judges the waiting notifications in their order, as far as their senders can be.
+  void judgePending() {
     while (!pending_.empty()) {
-      auto found = verdicts_.find(pending_.front().sender);
-      if (found == verdicts_.end()) break;
+      const std::string sender = pending_.front().sender;
+      if (!judgeable(sender)) {
+        if (verdicts_.count(sender) && !reachAwaited_) {
+          reachAwaited_ = true;
+          reach_->whenTold([this] {
+            reachAwaited_ = false;
+            judgePending();
+          });
+        }
+        break;
+      }
       Pending next = std::move(pending_.front());
       pending_.pop_front();
       judge(next.sender, next.message, next.wanted);
+      // Nor is the failure kept once its notifications are judged.
+      if (const auto judged = verdicts_.find(sender);
+          judged != verdicts_.end() && !judged->second && !waitingFor(sender))
+        verdicts_.erase(judged);
     }
-    // A failed look-up may have been passing trouble: ask again next time.
-    if (!credentials && !waitingFor(sender)) verdicts_.erase(sender);
   }
 
   void judge(const std::string& sender, sdbus::Message& message, const Wanted& wanted) {
@@ -262,10 +290,7 @@ class DBusNotificationCenter::Bus {
   // A sender the bus cannot tell any more (it posted and left before its look-up was
   // answered) was of this user when no other user can reach the bus at all: a short-lived
   // poster's last notification is not lost to a slow receiver. Who posted it stays unknown.
-  bool leftThisUsersOwnBus() const {
-    return options_.acceptedUid == ::geteuid() &&
-           BusReach::ofConnection(connection_->getEventLoopPollData().fd).onlyThisUser;
-  }
+  bool leftThisUsersOwnBus() const { return options_.acceptedUid == ::geteuid() && reach_->answer().onlyThisUser; }
 
   void log(const std::string& line) {
     if (options_.log)
@@ -288,6 +313,8 @@ class DBusNotificationCenter::Bus {
   std::unordered_set<std::string> lookingUp_;
   std::deque<Pending> pending_;
   std::unique_ptr<SenderCheck> senderCheck_;
+  std::unique_ptr<BusReach> reach_;
+  bool reachAwaited_ = false;
   RefusalLog refusals_;  // its end writes the counts it still holds
 };
 

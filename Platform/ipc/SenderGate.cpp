@@ -1,8 +1,8 @@
 #include "Platform/ipc/SenderGate.h"
 
-#include <sdbus-c++/sdbus-c++.h>
+#include <unistd.h>
 
-#include "Platform/ipc/BusReach.h"
+#include <sdbus-c++/sdbus-c++.h>
 
 namespace ipc {
 
@@ -25,19 +25,27 @@ SenderGate::SenderGate(sdbus::IConnection& connection, uid_t acceptedUid, std::u
       acceptedUid_(acceptedUid),
       senderCheck_(std::move(senderCheck)),
       afterSend_(std::move(afterSend)),
+      reach_(std::make_unique<BusReach>(connection, afterSend_)),
       log_(std::move(log)),
-      refusals_("calls", [this](const std::string& line) {
-        if (log_) log_(1, line);
-      }, clock),
-      servedOnTrust_("calls", [this](const std::string& line) {
-        if (log_) log_(2, line);
-      }, std::move(clock), "served") {}
+      refusals_(
+          "calls",
+          [this](const std::string& line) {
+            if (log_) log_(1, line);
+          },
+          clock),
+      servedOnTrust_(
+          "calls",
+          [this](const std::string& line) {
+            if (log_) log_(2, line);
+          },
+          std::move(clock), "served") {}
 
 SenderGate::~SenderGate() {
   // The calls still waiting for their sender's check are answered (each with an error)
   // only once no look-up can reach this gate any more: answering pumps the bus, which
   // would otherwise hand a pending look-up's answer to a map being torn down.
   senderCheck_.reset();
+  reach_.reset();
   auto unanswered = std::move(waiting_);
   waiting_.clear();
   for (auto& [sender, calls] : unanswered)
@@ -67,16 +75,24 @@ std::optional<std::string> SenderGate::refusalFor(uid_t uid) const {
 }
 
 void SenderGate::verdict(const std::string& sender, std::optional<uid_t> uid) {
-  std::optional<std::string> refusal;
   if (uid) {
     // Only answers are remembered: a failed look-up is asked again for the next call.
     if (senderUids_.size() >= kMaxRememberedSenders) senderUids_.clear();
     senderUids_[sender] = *uid;
-    refusal = refusalFor(*uid);
-  } else {
-    const auto reach = BusReach::ofConnection(connection_.getEventLoopPollData().fd);
-    if (!reach.onlyThisUser) refusal = "the bus cannot tell its user (it may have left the bus) and " + reach.why;
+    return settle(sender, uid, refusalFor(*uid));
   }
+  if (acceptedUid_ != ::geteuid())
+    return settle(sender, uid, "the bus cannot tell its user (it may have left the bus)");
+  reach_->whenTold([this, sender] {
+    const auto reach = reach_->answer();
+    std::optional<std::string> refusal;
+    if (!reach.onlyThisUser) refusal = "the bus cannot tell its user (it may have left the bus) and " + reach.why;
+    settle(sender, std::nullopt, refusal);
+  });
+}
+
+void SenderGate::settle(const std::string& sender, std::optional<uid_t> uid,
+                        const std::optional<std::string>& refusal) {
   auto node = waiting_.extract(sender);
   if (node.empty()) return;
   for (auto& waiting : node.mapped()) {

@@ -8,9 +8,9 @@
 //
 // A caller that sends a call without waiting and leaves the bus at once is gone before its
 // user can be asked for: the bus relays no credentials with a message and forgets a
-// connection as it closes. Such a call is served when only this user can reach the bus at
-// all (BusReach.h), and refused otherwise; the calls of one method served so are logged a
-// line a minute with their count, as the refusals are.
+// connection as it closes. Such a call is served when the accepted user is this one and
+// only this user can reach the bus at all (BusReach.h), and refused otherwise; the calls of
+// one method served so are logged a line a minute with their count, as the refusals are.
 //
 // Lives on the thread that drives the connection; `afterSend` runs after each answer sent
 // outside the bus's own callbacks (the driver's refresh).
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ipc/BusReach.h"
 #include "Platform/ipc/RefusalLog.h"
 #include "Platform/ipc/SenderCheck.h"
 
@@ -57,6 +58,8 @@ class SenderGate {
  private:
   struct Waiting;
   void verdict(const std::string& sender, std::optional<uid_t> uid);
+  // Serves or refuses the calls waiting for `sender`'s check.
+  void settle(const std::string& sender, std::optional<uid_t> uid, const std::optional<std::string>& refusal);
   // Why a call of `uid`'s connection is refused; nullopt when it is served.
   std::optional<std::string> refusalFor(uid_t uid) const;
   void refuse(const sdbus::MethodCall& call, const std::string& name, std::optional<uid_t> uid, const std::string& why);
@@ -66,6 +69,7 @@ class SenderGate {
   uid_t acceptedUid_;
   std::unique_ptr<SenderCheck> senderCheck_;
   std::function<void()> afterSend_;
+  std::unique_ptr<BusReach> reach_;
   Log log_;
   RefusalLog refusals_;
   RefusalLog servedOnTrust_;

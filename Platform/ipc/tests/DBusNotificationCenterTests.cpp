@@ -17,6 +17,7 @@
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/LaidOutBus.h"
 #include "Platform/ipc/tests/ChildProcess.h"
 #include "Platform/ipc/tests/RawSender.h"
 #include "Platform/ipc/tests/SampleUserInfo.h"
@@ -180,16 +181,16 @@ TEST_F(DBusCenter, RefusesNotificationsFromAnotherUser) {
 
 // A poster that left the bus before the receiver could ask who it was (the check here
 // can tell nobody): its notification is taken, without a process, from a bus no other
-// user can reach, and refused from one whose socket other users may reach.
+// user can reach, and refused from one that other users may reach at any of its sockets
+// (through a link out of a closed folder, at a second address).
 TEST_F(DBusCenter, ANotificationOfASenderGoneBeforeItsLookUpCountsOnlyOnThisUsersOwnBus) {
-  const struct {
-    PrivateBus::Users users;
-    bool delivered;
-  } cases[] = {{PrivateBus::Users::kOwnerOnly, true}, {PrivateBus::Users::kEveryone, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.delivered ? "a bus of this user alone" : "a bus other users may reach");
-    bus = std::make_unique<PrivateBus>(c.users);
+  for (const Layout layout : {Layout::kClosedFolder, Layout::kOpenFolder, Layout::kLinkToAnOpenFolder,
+                              Layout::kSecondAddressInAnOpenFolder, Layout::kSecondAbstractAddress}) {
+    SCOPED_TRACE(describe(layout));
+    const bool delivered = layout == Layout::kClosedFolder;
+    LaidOutBus laidOut(layout);
     auto opts = options();
+    opts.address = laidOut.address();
     opts.senderCheck = [](sdbus::IConnection&, std::function<void()>) -> std::unique_ptr<SenderCheck> {
       return std::make_unique<UnknownSenderCheck>();
     };
@@ -205,11 +206,11 @@ TEST_F(DBusCenter, ANotificationOfASenderGoneBeforeItsLookUpCountsOnlyOnThisUser
       for (size_t i = loggedBefore; i < lines.size(); ++i)
         if (lines[i].find("refused a notification from") != std::string::npos) loop.stop();
     };
-    Poster poster(bus->address(), "com.corvane.test.gone", "gone");
+    Poster poster(laidOut.address(), "com.corvane.test.gone", "gone");
     ASSERT_TRUE(runUntilStopped());
     EXPECT_EQ(poster.finish(), 0);
     onLog = [] {};
-    if (c.delivered) {
+    if (delivered) {
       ASSERT_EQ(received.size(), 1u);
       EXPECT_EQ(received[0].object, "gone");
       EXPECT_EQ(received[0].senderProcess, std::nullopt);

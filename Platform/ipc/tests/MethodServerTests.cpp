@@ -1,7 +1,9 @@
 #include "Platform/ipc/MethodServer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +16,8 @@
 
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/ChildProcess.h"
+#include "Platform/ipc/tests/LaidOutBus.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/Patience.h"
@@ -389,6 +393,90 @@ TEST_F(MethodServerTest, ASendersCallsWaitingForTheirAnswerAreBoundedAndAllTaken
     EXPECT_GT(most, 1u);
     endLoggingServer();
   });
+}
+
+// Whether the bus at `address` still knows the connection `name`, asked until it does not
+// (false when the guard ran out first: a hang guard).
+bool waitUntilTheBusForgets(const std::string& address, const std::string& name) {
+  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+  auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       std::chrono::steady_clock::now() < until;) {
+    bool known = false;
+    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(known);
+    if (!known) return true;
+  }
+  return false;
+}
+
+// A caller that sent a call without waiting and left the bus before the server asked who it
+// was (the bus has forgotten it by then, so its user cannot be told): served on a bus only
+// this user reaches; refused, with a line saying why, on a bus that admits every user and
+// that the caller reached through a link out of a closed folder or at a second address
+// (where the test runs as root, the caller there is of user 65534).
+TEST_F(MethodServerTest, ACallerGoneBeforeItsLookUpIsServedOnlyOnABusNoOtherUserReaches) {
+  for (const Layout layout : {Layout::kClosedFolder, Layout::kLinkToAnOpenFolder, Layout::kSecondAddressInAnOpenFolder,
+                              Layout::kSecondAbstractAddress}) {
+    SCOPED_TRACE(describe(layout));
+    const bool closed = layout == Layout::kClosedFolder;
+    LaidOutBus laidOut(layout);
+    int served = 0;
+    onLoop([&] {
+      connection = sdbus::createSessionBusConnectionWithAddress(laidOut.address());
+      serverName = connection->getUniqueName();
+      driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
+      server = std::make_unique<MethodServer>(
+          *connection, "/com/corvane/test", ::geteuid(),
+          std::make_unique<BusSenderCheck>(*connection, [this] { driver->refresh(); }), [this] { driver->refresh(); },
+          [this](int, const std::string& line) { lines.push_back(line); });
+      server->add({"com.corvane.test", "Later", "", "", true, [&](const IncomingCallRef&) { ++served; }});
+      server->finishRegistration();
+      driver->refresh();
+    });
+    // The caller runs, leaves and is forgotten while the server's loop is busy here.
+    std::string caller;
+    onLoop([&] {
+      int output[2];
+      ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+      std::optional<uid_t> as;
+      if (!closed && ::geteuid() == 0) as = 65534;  // nobody
+      const pid_t child =
+          startChildProcess({CORV_IPC_ONEWAY_CALLER, closed ? laidOut.address() : laidOut.otherAddress(), serverName,
+                             "/com/corvane/test", "com.corvane.test", "Later"},
+                            as, -1, output[1]);
+      ::close(output[1]);
+      char buffer[128];
+      for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) caller.append(buffer, size_t(got));
+      ::close(output[0]);
+      int status = -1;
+      ASSERT_GT(child, 0);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      ASSERT_FALSE(caller.empty());
+      caller.pop_back();  // its line's end
+      ASSERT_TRUE(waitUntilTheBusForgets(laidOut.address(), caller));
+    });
+    const std::string refusal = "refused Later from " + caller + ": the bus cannot tell its user";
+    bool decided = false;
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+         !decided && std::chrono::steady_clock::now() < until;)
+      onLoop([&] {
+        decided = served > 0 || std::any_of(lines.begin(), lines.end(),
+                                            [&](const std::string& line) { return line.rfind(refusal, 0) == 0; });
+      });
+    onLoop([&] {
+      EXPECT_EQ(served, closed ? 1 : 0);
+      ASSERT_EQ(lines.size(), 1u);
+      if (closed) {
+        EXPECT_EQ(lines[0].rfind("served Later from " + caller, 0), 0u) << lines[0];
+      } else {
+        EXPECT_EQ(lines[0].rfind(refusal + " (it may have left the bus) and ", 0), 0u) << lines[0];
+        EXPECT_EQ(server->refusedCalls(), 1u);
+      }
+      lines.clear();
+      endLoggingServer();
+    });
+  }
 }
 
 }  // namespace

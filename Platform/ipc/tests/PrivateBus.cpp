@@ -32,26 +32,29 @@ std::string PrivateBus::unavailableReason() {
   return {};
 }
 
-PrivateBus::PrivateBus(Users users) {
+PrivateBus::PrivateBus(Users users) : PrivateBus(users, {}) {}
+
+PrivateBus::PrivateBus(Users users, const std::vector<std::string>& listen) {
   // The daemon names its socket "dbus-" and ten characters.
   folder_ = corv::testing::makeSocketFolder("corv-bus", 20).string();
   if (folder_.empty()) throw std::runtime_error("no folder for the bus's socket");
-  if (users == Users::kEveryone) std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+  if (users == Users::kEveryone && listen.empty()) std::filesystem::permissions(folder_, std::filesystem::perms(0755));
   const std::string config = folder_ + "/bus.conf";
   {
     std::ofstream out(config);
     out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
-           "  <type>session</type>\n"
-           "  <listen>unix:dir=" << BusAddressValue(folder_) << "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
+           "  <type>session</type>\n";
+    if (listen.empty()) out << "  <listen>unix:dir=" << BusAddressValue(folder_) << "</listen>\n";
+    for (const std::string& address : listen) out << "  <listen>" << address << "</listen>\n";
+    out << "  <auth>EXTERNAL</auth>\n"
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
            "    <allow own=\"*\"/>\n"
-        << (users == Users::kEveryone ? "    <allow user=\"*\"/>\n" : "") <<
-           "  </policy>\n"
+        << (users == Users::kEveryone ? "    <allow user=\"*\"/>\n" : "")
+        << "  </policy>\n"
            "</busconfig>\n";
   }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace ipc::testing {
 
@@ -16,6 +17,9 @@ class PrivateBus {
   // Throws std::runtime_error when the daemon cannot be started. With Users::kEveryone,
   // processes of other users may connect too (a session bus normally refuses them).
   explicit PrivateBus(Users users = Users::kOwnerOnly);
+  // Listening at `listen` (D-Bus addresses, the first one's first in address()) instead of
+  // in a folder of its own.
+  PrivateBus(Users users, const std::vector<std::string>& listen);
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
