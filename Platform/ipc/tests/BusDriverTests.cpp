@@ -1,19 +1,33 @@
 #include "Platform/ipc/BusDriver.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/DrivenConnection.h"
 #include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "testing/Patience.h"
 
 namespace ipc::testing {
 namespace {
 
 constexpr const char* kBusName = "org.freedesktop.DBus";
+
+// Calls a method of the peer `peer`, which never answers, with a short reply timeout: the
+// answer's error name goes to `errorName`, and `loop` stops then. The proxy holds the call.
+std::unique_ptr<sdbus::IProxy> callThatTimesOut(sdbus::IConnection& connection, const std::string& peer,
+                                                std::string& errorName, runloop::RunLoop& loop) {
+  auto proxy = sdbus::createProxy(connection, peer, "/nowhere");
+  proxy->callMethodAsync("Anything")
+      .onInterface("com.corvane.Test")
+      .withTimeout(std::chrono::milliseconds(20))
+      .uponReplyInvoke([&errorName, &loop](const sdbus::Error* error) {
+        errorName = error ? error->getName() : "no error";
+        loop.stop();
+      });
+  return proxy;
+}
 
 TEST_F(BusTest, DriverDeliversAsyncRepliesOnAManualLoop) {
   runloop::ManualRunLoop manual;
@@ -60,15 +74,8 @@ TEST_F(BusTest, DriverArmsTheReplyTimeout) {
   auto silent = sdbus::createSessionBusConnectionWithAddress(bus->address());
   auto connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
   BusDriver driver(*connection, loop, nullptr);
-  auto proxy = sdbus::createProxy(*connection, silent->getUniqueName(), "/nowhere");
   std::string errorName;
-  proxy->callMethodAsync("Anything")
-      .onInterface("com.corvane.Test")
-      .withTimeout(std::chrono::milliseconds(20))
-      .uponReplyInvoke([&](const sdbus::Error* error) {
-        errorName = error ? error->getName() : "no error";
-        loop.stop();
-      });
+  const auto proxy = callThatTimesOut(*connection, silent->getUniqueName(), errorName, loop);
   driver.refresh();
   ASSERT_TRUE(runUntilStopped());
   EXPECT_EQ(errorName, "org.freedesktop.DBus.Error.NoReply");
@@ -106,15 +113,8 @@ TEST_F(BusTest, AHeldDriverSendsAndTimesOutButReadsOnNoFurtherUntilReleased) {
         [&](const sdbus::Error*, const std::string&) {
           if (++answered == kAsked) loop.stop();
         });
-  auto proxy = sdbus::createProxy(*connection, silent->getUniqueName(), "/nowhere");
   std::string errorName;
-  proxy->callMethodAsync("Anything")
-      .onInterface("com.corvane.Test")
-      .withTimeout(std::chrono::milliseconds(20))
-      .uponReplyInvoke([&](const sdbus::Error* error) {
-        errorName = error ? error->getName() : "no error";
-        loop.stop();
-      });
+  const auto proxy = callThatTimesOut(*connection, silent->getUniqueName(), errorName, loop);
   driver.refresh();
   ASSERT_TRUE(runUntilStopped());
   EXPECT_EQ(errorName, "org.freedesktop.DBus.Error.NoReply");
@@ -128,15 +128,7 @@ TEST_F(BusTest, AHeldDriverSendsAndTimesOutButReadsOnNoFurtherUntilReleased) {
   auto object = sdbus::createObject(*silent, "/nowhere");
   object->registerMethod("com.corvane.Test", "Anything", "", "", [&](sdbus::MethodCall) { received = true; });
   object->finishRegistration();
-  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
-       !received && std::chrono::steady_clock::now() < until;) {
-    const auto poll = silent->getEventLoopPollData();
-    pollfd ready{poll.fd, short(poll.events), 0};
-    ::poll(&ready, 1, 10);
-    while (silent->processPendingRequest()) {
-    }
-  }
-  EXPECT_TRUE(received);
+  ASSERT_TRUE(driveUntil(*silent, [&] { return received; }));
 
   BusDriver::releaseReading(*connection);
   ASSERT_TRUE(runUntilStopped());

@@ -1,17 +1,14 @@
 #include "Platform/ipc/BusReach.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Platform/ipc/tests/DrivenConnection.h"
 #include "Platform/ipc/tests/LaidOutBus.h"
 #include "Platform/ipc/tests/PrivateBus.h"
-#include "testing/Patience.h"
 
 namespace ipc::testing {
 namespace {
@@ -23,15 +20,7 @@ BusReach::Answer reachThrough(const std::string& address) {
   BusReach reach(*connection, {});
   bool told = false;
   reach.whenTold([&] { told = true; });
-  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
-       !told && std::chrono::steady_clock::now() < until;) {
-    const auto poll = connection->getEventLoopPollData();
-    pollfd ready{poll.fd, short(poll.events), 0};
-    ::poll(&ready, 1, 10);
-    while (connection->processPendingRequest()) {
-    }
-  }
-  EXPECT_TRUE(told);
+  EXPECT_TRUE(driveUntil(*connection, [&] { return told; }));
   return reach.answer();
 }
 

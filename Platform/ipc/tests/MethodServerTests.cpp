@@ -17,6 +17,7 @@
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/ChildProcess.h"
+#include "Platform/ipc/tests/DrivenConnection.h"
 #include "Platform/ipc/tests/LaidOutBus.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -393,20 +394,6 @@ TEST_F(MethodServerTest, ASendersCallsWaitingForTheirAnswerAreBoundedAndAllTaken
     EXPECT_GT(most, 1u);
     endLoggingServer();
   });
-}
-
-// Whether the bus at `address` still knows the connection `name`, asked until it does not
-// (false when the guard ran out first: a hang guard).
-bool waitUntilTheBusForgets(const std::string& address, const std::string& name) {
-  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
-  auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
-       std::chrono::steady_clock::now() < until;) {
-    bool known = false;
-    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(known);
-    if (!known) return true;
-  }
-  return false;
 }
 
 // A caller that sent a call without waiting and left the bus before the server asked who it

@@ -5,13 +5,12 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Platform/ipc/MethodServer.h"
-#include "testing/Patience.h"
+#include "Platform/ipc/tests/DrivenConnection.h"
 
 namespace agent::testing {
 
@@ -35,17 +34,6 @@ inline std::string setGlobalSettingsAndLeave(const std::string& address, const p
   return setDeviceSettingsAndLeave(address, 0xFFFF, 0xFFFF, settings);
 }
 
-// Returns once the bus no longer knows `name` (false when the guard ran out: a hang guard).
-inline bool waitUntilTheBusForgets(const std::string& address, const std::string& name) {
-  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
-  auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
-       std::chrono::steady_clock::now() < until;) {
-    bool known = false;
-    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(known);
-    if (!known) return true;
-  }
-  return false;
-}
+using ipc::testing::waitUntilTheBusForgets;
 
 }  // namespace agent::testing
