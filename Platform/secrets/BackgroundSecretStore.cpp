@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "Platform/log/PlatformLog.h"
 
@@ -49,7 +50,8 @@ struct BackgroundSecretStore::Shared {
   std::map<std::string, std::optional<std::vector<uint8_t>>> known;
   std::set<std::string> reading;  // names Get has the thread read
   std::uint64_t writes = 0;
-  bool lookQueued = false;  // a LookAgain that has not begun yet
+  bool lookQueued = false;    // a LookAgain that has not begun yet
+  bool unlockQueued = false;  // ... for an unlock, among others
   bool ending = false;
   bool done = false;
 
@@ -234,19 +236,22 @@ void BackgroundSecretStore::RemoveThen(const std::string& name, Done done) {
 }
 
 // A look still waiting for its turn covers every one asked for meanwhile: a burst of the
-// keyring's changes has the store behind look once.
-void BackgroundSecretStore::LookAgain() {
+// keyring's changes has the store behind look once, as after an unlock if one was among them.
+void BackgroundSecretStore::LookAgain(KeyringChange change) {
   {
     std::lock_guard lock(shared_->mutex);
+    if (change == KeyringChange::kUnlocked) shared_->unlockQueued = true;
     if (shared_->lookQueued) return;
     shared_->lookQueued = true;
   }
   shared_->enqueue([shared = shared_.get()] {
+    KeyringChange heard = KeyringChange::kOther;
     {
       std::lock_guard lock(shared->mutex);
       shared->lookQueued = false;
+      if (std::exchange(shared->unlockQueued, false)) heard = KeyringChange::kUnlocked;
     }
-    shared->store->LookAgain();
+    shared->store->LookAgain(heard);
   });
 }
 

@@ -46,8 +46,8 @@ class BackgroundSecretStore final : public SecretStore {
   void AfterWrites(std::function<void()> then) override;
   void GetThen(const std::string& name, Read done) override;
   // Done on the store's thread, in order with the reads and writes; one asked for while
-  // another has not begun yet is that one.
-  void LookAgain() override;
+  // another has not begun yet is that one (an unlock, if either is).
+  void LookAgain(KeyringChange change) override;
 
  private:
   // What the thread works with; it outlives the store where the thread is left running.

@@ -42,7 +42,7 @@ void FallbackSecretStore::checkAnswers() {
 
 void FallbackSecretStore::HeardNoAnswer() { quietUntil_ = clock_() + kQuietFor; }
 
-void FallbackSecretStore::LookAgain() {
+void FallbackSecretStore::LookAgain(KeyringChange /*change*/) {
   quietUntil_.reset();
   MoveFileIntoService();
 }

@@ -58,7 +58,7 @@ class FallbackSecretStore final : public SecretStore {
   void HeardNoAnswer();
   // The service may answer or keep values now: it is asked again at once, and what the
   // file holds moves there as far as it takes it.
-  void LookAgain() override;
+  void LookAgain(KeyringChange change) override;
 
  private:
   // The service's calls: each raises what the service said, or, while it is quiet after

@@ -39,7 +39,7 @@ struct SecretServiceWatch::Loop {
   // Cancelled at the watch's end: a bus that never answers the connection's handshake holds
   // the thread only until then.
   GCancellable* ending = g_cancellable_new();
-  std::function<void()> changed;
+  std::function<void(KeyringChange)> changed;
   std::atomic<bool> listening{false};
   std::weak_ptr<Loop> self;  // for the bus's answers, which may come after the watch's end
   ~Loop() {
@@ -55,8 +55,11 @@ struct SecretServiceWatch::Loop {
 
   static void heard(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* member,
                     GVariant* parameters, gpointer data) {
-    if (g_str_equal(member, "PropertiesChanged") && !changesLocked(parameters)) return;
-    static_cast<Loop*>(data)->changed();
+    if (!g_str_equal(member, "PropertiesChanged")) {
+      static_cast<Loop*>(data)->changed(KeyringChange::kOther);
+      return;
+    }
+    if (changesLocked(parameters)) static_cast<Loop*>(data)->changed(KeyringChange::kUnlocked);
   }
   // Whether a collection's PropertiesChanged says its Locked property changed (or may have):
   // the service's own bookkeeping of a write (its Items, its Modified time) says nothing
@@ -84,7 +87,7 @@ struct SecretServiceWatch::Loop {
     forget();
     const std::uint64_t met = ++owners;
     if (!owner) {
-      changed();  // the service went: whoever watches looks now
+      changed(KeyringChange::kOther);  // the service went: whoever watches looks now
       return;
     }
     // Another user's program that took the name is no service of this user's (the store
@@ -118,7 +121,7 @@ struct SecretServiceWatch::Loop {
                                                                  &Loop::heard, this, nullptr));
     // The service started or was replaced: whoever watches looks now. A change the new owner
     // made before its signals were followed is not heard, so this also covers it.
-    changed();
+    changed(KeyringChange::kUnlocked);
   }
   void forget() {
     for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(connection, subscription);
@@ -169,7 +172,7 @@ struct SecretServiceWatch::Loop {
 
 // The connection is made on the watch's thread: its maker goes on meanwhile, however long
 // the bus takes to answer.
-SecretServiceWatch::SecretServiceWatch(std::function<void()> changed) : loop_(std::make_shared<Loop>()) {
+SecretServiceWatch::SecretServiceWatch(std::function<void(KeyringChange)> changed) : loop_(std::make_shared<Loop>()) {
   loop_->changed = std::move(changed);
   loop_->self = loop_;
   thread_ = std::thread([loop = loop_] { loop->run(); });

@@ -15,14 +15,18 @@
 #include <memory>
 #include <thread>
 
+#include "Platform/secrets/SecretStore.h"
+
 namespace secrets {
 
 class SecretServiceWatch {
  public:
   // `changed` runs on the watch's thread: once when the watch starts listening and has
   // heard who owns the name (a change may have come before), then once for each such
-  // signal and each change of the owner, but for an owner of another user.
-  explicit SecretServiceWatch(std::function<void()> changed);
+  // signal and each change of the owner, but for an owner of another user. It says
+  // kUnlocked for a Locked property changed and for an owner that came (started, replaced,
+  // or there as the watch starts), kOther for the rest.
+  explicit SecretServiceWatch(std::function<void(KeyringChange)> changed);
   ~SecretServiceWatch();
   SecretServiceWatch(const SecretServiceWatch&) = delete;
   SecretServiceWatch& operator=(const SecretServiceWatch&) = delete;

@@ -15,6 +15,13 @@
 
 namespace secrets {
 
+// What has a store look at the keyring again. kUnlocked: a collection locked or unlocked,
+// the service started or replaced (or a caller's look on a pace of its own): what the
+// keyring refused it may keep now, so the store offers it at once. kOther: another change
+// the keyring told of (a collection made or changed), which says nothing of what it
+// refused; a keyring that keeps changing has it offered at most once a while.
+enum class KeyringChange { kUnlocked, kOther };
+
 class SecretStore {
  public:
   // How a write ended: none when it did what was asked, else why not.
@@ -45,8 +52,8 @@ class SecretStore {
   virtual void GetThen(const std::string& name, Read done);
   // The keyring may read or keep items where it did not (unlocked, started, replaced, or
   // answering again): a store that holds off asking it asks again, and moves there what
-  // it kept elsewhere meanwhile. Nothing here.
-  virtual void LookAgain() {}
+  // it kept elsewhere meanwhile, as `change` lets it. Nothing here.
+  virtual void LookAgain(KeyringChange /*change*/) {}
 };
 
 // What Get raises where the store has not read the value yet (it reads it meanwhile).

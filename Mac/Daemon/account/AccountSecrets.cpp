@@ -62,7 +62,7 @@ void AccountSecrets::readAgain(std::function<void(bool fresh, std::optional<std:
     });
 }
 
-void AccountSecrets::lookAgain() { store_->LookAgain(); }
+void AccountSecrets::lookAgain(secrets::KeyringChange change) { store_->LookAgain(change); }
 
 void AccountSecrets::put(const char* item, const std::string& value) {
   ++*writes_;

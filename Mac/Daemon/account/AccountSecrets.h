@@ -50,7 +50,7 @@ class AccountSecrets {
   // older), `failure` why a read could not tell (none when both could).
   void readAgain(std::function<void(bool fresh, std::optional<std::string> failure)> then);
   // The keyring may read or keep items now: the store asks it again (SecretStore::LookAgain).
-  void lookAgain();
+  void lookAgain(secrets::KeyringChange change);
 
  private:
   // The writes' outcomes, shared with the writes still under way.

@@ -86,15 +86,19 @@ AgentAccount::AgentAccount(Context context, DeviceNotificationCenter& deviceNoti
                                            [clients = clients_](QBSSOBackend* backend) { delete backend; });
   backups_ = std::make_unique<QBSSOBackups>(
       *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
-  // Changes heard while one waits for the main loop are that one: a burst of the keyring's
-  // signals has the account read once.
+  // Changes heard while one waits for the main loop are that one (an unlock, if any was): a
+  // burst of the keyring's signals has the account read once.
   secretServiceWatch_ = std::make_unique<secrets::SecretServiceWatch>(
       [loop = context_.loop, backend = std::weak_ptr<QBSSOBackend>(backend_),
-       waiting = std::make_shared<std::atomic<bool>>(false)] {
+       waiting = std::make_shared<std::atomic<bool>>(false),
+       unlocked = std::make_shared<std::atomic<bool>>(false)](secrets::KeyringChange change) {
+        if (change == secrets::KeyringChange::kUnlocked) unlocked->store(true);
         if (waiting->exchange(true)) return;
-        loop->perform([backend, waiting] {
+        loop->perform([backend, waiting, unlocked] {
           waiting->store(false);
-          if (auto held = backend.lock()) held->secretServiceChanged();
+          const auto heard =
+              unlocked->exchange(false) ? secrets::KeyringChange::kUnlocked : secrets::KeyringChange::kOther;
+          if (auto held = backend.lock()) held->secretServiceChanged(heard);
         });
       });
   deviceConnectedObserver_ = deviceNotifications_.addObserver(

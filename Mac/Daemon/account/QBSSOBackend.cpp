@@ -282,7 +282,8 @@ void QBSSOBackend::readAgainLater() {
   if (readAgainTimer_ && readAgainTimer_->active()) return;
   readAgainTimer_ = services_.mainLoop->addTimer(readAgainAfter_, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.lock()) return;
-    secrets_->lookAgain();
+    // Paced by this timer alone: the store offers the keyring what it refused at once.
+    secrets_->lookAgain(secrets::KeyringChange::kUnlocked);
     readSecretsAgain();
   });
   readAgainAfter_ = std::min(readAgainAfter_ * 2, std::chrono::seconds(kLastReadAgain));
@@ -347,8 +348,8 @@ void QBSSOBackend::whenSecretsRead(std::function<void()> work) {
   whenSecretsRead_.push_back(std::move(work));
 }
 
-void QBSSOBackend::secretServiceChanged() {
-  secrets_->lookAgain();
+void QBSSOBackend::secretServiceChanged(secrets::KeyringChange change) {
+  secrets_->lookAgain(change);
   readAgainAfter_ = kFirstReadAgain;
   emptyReadsLeft_ = kEmptyReadsAfterAChange;
   // A keyring that came or came back may hold the account of a user not signed in.

@@ -90,9 +90,9 @@ class QBSSOBackend : public AccountBackend {
   void signOutFromLoggedInSession(Reply reply) override;
   void whenSecretsRead(std::function<void()> work) override;
   // The Secret Service says something changed (a keyring unlocked, started or replaced):
-  // the store asks it again, an account not known yet or not signed in is read again, and a
-  // user it holds is signed in. Main loop.
-  void secretServiceChanged();
+  // the store asks it again (as `change` lets it), an account not known yet or not signed
+  // in is read again, and a user it holds is signed in. Main loop.
+  void secretServiceChanged(secrets::KeyringChange change);
   // While the account is not known, the secrets are read again after kFirstReadAgain, then
   // after twice as long each time up to kLastReadAgain: a keyring that answers again says
   // nothing of it.

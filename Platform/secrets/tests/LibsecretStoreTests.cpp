@@ -229,7 +229,7 @@ TEST_F(LibsecretStoreTest, TheWatchHearsNoneOfTheStoresOwnWrites) {
     std::optional<std::size_t> looksBeforeTheEnd;
     auto bus = sdbus::createSessionBusConnectionWithAddress(address);
     auto driver = sdbus::createProxy(*bus, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    SecretServiceWatch watch([&] {
+    SecretServiceWatch watch([&](KeyringChange) {
       bool owned = true;
       driver->callMethod("NameHasOwner")
           .onInterface("org.freedesktop.DBus")

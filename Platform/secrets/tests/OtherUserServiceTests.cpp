@@ -4,12 +4,14 @@
 // it takes the name after the user's own service ends.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/ipc/tests/OtherUserBus.h"
@@ -106,7 +108,7 @@ TEST_F(OtherUserServiceTest, AnotherUsersServiceThatTakesTheNameLaterIsRefused) 
   own.reset();
   auto other = serviceOf(true);
   ASSERT_TRUE(other) << "the other user's Secret Service does not answer";
-  store->LookAgain();
+  store->LookAgain(KeyringChange::kUnlocked);
   EXPECT_EQ(testing::readNow(*store, "refresh_token"), std::nullopt) << "the other user's answer was taken";
   store->Put("device-identifier", {0x02});
   ASSERT_TRUE(testing::settle(*store));
@@ -119,7 +121,8 @@ TEST_F(OtherUserServiceTest, AnotherUsersServiceThatTakesTheNameLaterIsRefused) 
 // The watch over a service of another user that keeps saying its collection was unlocked:
 // nothing of it is heard, neither its taking the name nor its signals; its end is (the name
 // has no owner then), after every signal it sent. The same with a service of this user hears
-// them.
+// them: its coming and each Locked change as unlocks, each change of the collection as
+// another change.
 TEST_F(OtherUserServiceTest, TheWatchHearsNothingOfAServiceOfAnotherUser) {
   for (const bool otherUser : {true, false}) {
     SCOPED_TRACE(otherUser ? "another user's service" : "this user's service");
@@ -128,9 +131,11 @@ TEST_F(OtherUserServiceTest, TheWatchHearsNothingOfAServiceOfAnotherUser) {
     std::mutex mutex;
     std::condition_variable heard;
     std::size_t looks = 0;
-    auto watch = std::make_unique<SecretServiceWatch>([&] {
+    std::vector<KeyringChange> changes;
+    auto watch = std::make_unique<SecretServiceWatch>([&](KeyringChange change) {
       std::lock_guard lock(mutex);
       ++looks;
+      changes.push_back(change);
       heard.notify_all();
     });
     const auto waitForLooks = [&](std::size_t n) {
@@ -152,7 +157,20 @@ TEST_F(OtherUserServiceTest, TheWatchHearsNothingOfAServiceOfAnotherUser) {
       watch.reset();
       EXPECT_EQ(looks, 1u) << "another user's service was heard";
     } else {
-      EXPECT_TRUE(waitForLooks(2)) << "this user's service's unlocks were not heard";
+      // Each unlock says the Locked property changed (of each path of the collection), then
+      // that the collection changed: heard as unlocks ('u'), then another change ('o').
+      const auto otherChanges = [&] { return std::count(changes.begin(), changes.end(), KeyringChange::kOther); };
+      std::unique_lock lock(mutex);
+      EXPECT_TRUE(heard.wait_for(lock, corv::testing::patience(), [&] { return otherChanges() >= kUnlocks; }))
+          << "this user's service's unlocks were not heard";
+      std::string runs;
+      for (KeyringChange change : changes) {
+        const char run = change == KeyringChange::kUnlocked ? 'u' : 'o';
+        if (runs.empty() || runs.back() != run) runs += run;
+      }
+      std::string unlocks;
+      for (int i = 0; i < kUnlocks; ++i) unlocks += "uo";
+      EXPECT_EQ(runs, unlocks) << "an unlock was heard as another change, or another change as an unlock";
     }
   }
   EXPECT_EQ(saidNotTrusted(), 0u) << log_.text();

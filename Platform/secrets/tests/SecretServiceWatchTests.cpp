@@ -104,7 +104,7 @@ TEST(SecretServiceWatchTest, ABusThatNeverAnswersHoldsNeitherTheMakerNorTheEnd) 
   auto endedFuture = ended->get_future();
   std::thread watching([made, ended, &bus] {
     std::optional<SecretServiceWatch> watch;
-    watch.emplace([] {});
+    watch.emplace([](KeyringChange) {});
     made->set_value();
     // The watch's end comes while its connection still waits for the bus's answer.
     for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
@@ -132,8 +132,9 @@ TEST(SecretServiceWatchTest, TheWatchLooksOnceAsItStartsListening) {
   auto looked = std::make_shared<std::promise<void>>();
   auto lookedFuture = looked->get_future();
   {
-    SecretServiceWatch watch(
-        [looked, once = std::make_shared<std::once_flag>()] { std::call_once(*once, [&] { looked->set_value(); }); });
+    SecretServiceWatch watch([looked, once = std::make_shared<std::once_flag>()](KeyringChange) {
+      std::call_once(*once, [&] { looked->set_value(); });
+    });
     EXPECT_EQ(lookedFuture.wait_for(corv::testing::patience()), std::future_status::ready)
         << "no look as the watch started listening";
     EXPECT_TRUE(watch.Listening());

@@ -288,7 +288,7 @@ TEST_F(FileSecretStoreTest, AMoveTheServiceRefusesKeepsNoOtherFromMoving) {
     EXPECT_THROW(store.Remove("token"), std::runtime_error);
     state->refusePut = state->refuseRemove = false;
     state->refusedNames = c.refused;
-    store.LookAgain();
+    store.LookAgain(KeyringChange::kUnlocked);
     for (const std::string name : {"a-device", "z-device"})
       EXPECT_EQ(state->items.count(name), c.refused.count(name) ? 0u : 1u) << name;
     for (const std::string name : {"refresh_token", "token"})
@@ -368,7 +368,7 @@ TEST_F(FileSecretStoreTest, WhatComesBeforeTheServiceIsOnTheBusMovesThereOnceItC
 
   coming->present = true;
   EXPECT_EQ(store.Get("device-old"), std::nullopt) << "the mark hides the copy the service came back with";
-  store.LookAgain();
+  store.LookAgain(KeyringChange::kUnlocked);
   EXPECT_EQ(coming->kept.Get("device-new"), std::vector<uint8_t>{1});
   EXPECT_EQ(coming->kept.Get("device-old"), std::nullopt);
   EXPECT_TRUE(FileSecretStore(path).Names().empty());
@@ -384,7 +384,7 @@ TEST_F(FileSecretStoreTest, LookingAgainAsksAServiceThatDidNotAnswerAtOnce) {
   store.HeardNoAnswer();
   EXPECT_THROW(store.Get("z"), std::runtime_error);
   EXPECT_EQ(silent->asked, 0);
-  store.LookAgain();  // nothing in the file to move: the next call asks it
+  store.LookAgain(KeyringChange::kUnlocked);  // nothing in the file to move: the next call asks it
   EXPECT_THROW(store.Get("z"), std::runtime_error);
   EXPECT_EQ(silent->asked, 1);
   EXPECT_THROW(store.Get("z"), std::runtime_error);
@@ -412,10 +412,16 @@ class GatedService final : public SecretStore {
     opened = true;
     changed.notify_all();
   }
-  void LookAgain() override { ++looks; }
+  void LookAgain(KeyringChange change) override {
+    std::lock_guard lock(mutex);
+    looks.push_back(change);
+  }
+  std::vector<KeyringChange> looked() {
+    std::lock_guard lock(mutex);
+    return looks;
+  }
   MemorySecretStore kept;
   bool refuse = false;
-  std::atomic<int> looks{0};
 
  private:
   void wait() {
@@ -425,6 +431,7 @@ class GatedService final : public SecretStore {
   std::mutex mutex;
   std::condition_variable changed;
   bool opened = false;
+  std::vector<KeyringChange> looks;
 };
 
 // The store behind, shared with the test, as a BackgroundSecretStore opens it.
@@ -435,7 +442,7 @@ BackgroundSecretStore::Open behind(std::shared_ptr<GatedService> gated) {
       std::optional<std::vector<uint8_t>> Get(const std::string& n) override { return s->Get(n); }
       void Put(const std::string& n, const std::vector<uint8_t>& v) override { s->Put(n, v); }
       void Remove(const std::string& n) override { s->Remove(n); }
-      void LookAgain() override { s->LookAgain(); }
+      void LookAgain(KeyringChange change) override { s->LookAgain(change); }
       std::shared_ptr<GatedService> s;
     };
     return std::make_unique<Shared>(gated);
@@ -477,19 +484,21 @@ TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeT
   EXPECT_EQ(testing::readNow(store, "token"), std::vector<uint8_t>{2}) << "a write not kept is not read";
 }
 
-// A burst of looks asked for while the store behind is busy is one look; one asked for
-// after it began is another.
+// A burst of looks asked for while the store behind is busy is one look, an unlock if one
+// of them was; one asked for after it began is another.
 TEST(BackgroundSecretStoreTest, LooksAskedForBeforeOneBeginsAreThatOne) {
+  using enum KeyringChange;
   auto gated = std::make_shared<GatedService>();
   BackgroundSecretStore store(behind(gated));
   store.Put("token", {1});  // holds the store's thread until the gate opens
-  for (int i = 0; i < 100; ++i) store.LookAgain();
+  for (int i = 0; i < 100; ++i) store.LookAgain(i == 50 ? kUnlocked : kOther);
   gated->open();
   ASSERT_TRUE(testing::settle(store));
-  EXPECT_EQ(gated->looks, 1);
-  store.LookAgain();
+  EXPECT_EQ(gated->looked(), (std::vector<KeyringChange>{kUnlocked})) << "the burst's unlock was lost";
+  store.LookAgain(kOther);
   ASSERT_TRUE(testing::settle(store));
-  EXPECT_EQ(gated->looks, 2) << "a look asked for after the last one began was lost";
+  EXPECT_EQ(gated->looked(), (std::vector<KeyringChange>{kUnlocked, kOther}))
+      << "a look asked for after the last one began was lost";
 }
 
 // Whether `call` returns within the tests' ceiling, run on a thread of its own; where it

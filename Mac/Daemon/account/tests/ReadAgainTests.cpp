@@ -22,7 +22,7 @@ class LockedKeyring final : public secrets::SecretStore {
   }
   void Put(const std::string& name, const std::vector<uint8_t>& value) override { kept.Put(name, value); }
   void Remove(const std::string& name) override { kept.Remove(name); }
-  void LookAgain() override { ++looks; }
+  void LookAgain(secrets::KeyringChange) override { ++looks; }
   secrets::MemorySecretStore kept;
   int reads = 0;
   int looks = 0;
@@ -55,7 +55,7 @@ TEST(ReadAgain, ASignInEndsTheReadsOfAStoreThatCouldNotTell) {
   auto front = std::make_shared<QBSSOBackend>(std::move(s));
   // The keyring's watch looks as it starts: nobody is signed in, so the account is read,
   // and read again (the keyring looked at) a while later.
-  front->secretServiceChanged();
+  front->secretServiceChanged(secrets::KeyringChange::kUnlocked);
   loop.runUntilIdle();
   const int readsAtStart = keyring->reads;
   ASSERT_GT(readsAtStart, 0);
