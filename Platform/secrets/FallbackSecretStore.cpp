@@ -42,9 +42,18 @@ void FallbackSecretStore::checkAnswers() {
 
 void FallbackSecretStore::HeardNoAnswer() { quietUntil_ = clock_() + kQuietFor; }
 
-void FallbackSecretStore::LookAgain(KeyringChange /*change*/) {
+void FallbackSecretStore::LookAgain(KeyringChange change) {
   quietUntil_.reset();
-  MoveFileIntoService();
+  // What such a change had the service refuse waits for an unlock, or for the spacing to
+  // pass: the next look after it offers it again. After an unlock the keyring is another,
+  // and its next change is offered it at once again (a keyring may tell of an unlock only
+  // as its collection changing).
+  const bool spaced = change != KeyringChange::kUnlocked;
+  if (spaced && spacedUntil_ && clock_() < *spacedUntil_) return;
+  if (MoveFileIntoService() && spaced)
+    spacedUntil_ = clock_() + kRetrySpacing;
+  else
+    spacedUntil_.reset();
 }
 
 std::optional<std::vector<uint8_t>> FallbackSecretStore::serviceGet(const std::string& name) {
@@ -177,12 +186,12 @@ void FallbackSecretStore::Remove(const std::string& name) {
 
 // Each of the file's entries is tried: one the service refuses (a locked collection keeps
 // its item) keeps no other from moving where the service takes it.
-void FallbackSecretStore::MoveFileIntoService() {
+bool FallbackSecretStore::MoveFileIntoService() {
   std::vector<std::string> names;
   try {
     names = file_->Names();
   } catch (const std::runtime_error&) {
-    return;
+    return false;
   }
   std::optional<std::string> firstRefusal;
   bool moved = false;
@@ -209,6 +218,7 @@ void FallbackSecretStore::MoveFileIntoService() {
     refused(*firstRefusal);
   else if (moved)
     keptAgain();
+  return firstRefusal.has_value();
 }
 
 }  // namespace secrets

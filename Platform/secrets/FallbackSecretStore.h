@@ -16,7 +16,12 @@
 // value keeps hiding that copy.
 //
 // Once the service keeps a value again, what the file holds moves there (MoveFileIntoService,
-// also worth a call when the store opens). A service that did not answer in time is not
+// also worth a call when the store opens). A change of the keyring that is no unlock (a
+// collection made or changed) offers it the file's values; once it refused them, such
+// changes offer nothing for kRetrySpacing: a keyring that keeps changing is not written
+// to, and refused, again and again. An unlock offers them at once, whenever it comes, and
+// has the next change offer them at once again.
+// A service that did not answer in time is not
 // asked again for a while (kQuietFor): meanwhile it counts as refusing. A service that is
 // not on the bus (NoService) holds nothing: a read finds what the file holds, a write or
 // removal is kept in the file alone, to move there once it comes (LookAgain).
@@ -41,6 +46,7 @@ class FallbackSecretStore final : public SecretStore {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::seconds kQuietFor{60};
+  static constexpr std::chrono::seconds kRetrySpacing{15};
 
   FallbackSecretStore(std::unique_ptr<SecretStore> service, std::unique_ptr<FileSecretStore> file,
                       std::filesystem::path fileName = {}, Clock clock = std::chrono::steady_clock::now);
@@ -52,12 +58,15 @@ class FallbackSecretStore final : public SecretStore {
   // Removes the value from both; raises when either still may hold it.
   void Remove(const std::string& name) override;
 
-  // Moves the file's values (and removals) into the service, each that it takes.
-  void MoveFileIntoService();
+  // Moves the file's values (and removals) into the service, each that it takes; says
+  // whether it refused any.
+  bool MoveFileIntoService();
   // The service did not answer (as when it was opened): it is not asked for kQuietFor.
   void HeardNoAnswer();
   // The service may answer or keep values now: it is asked again at once, and what the
-  // file holds moves there as far as it takes it.
+  // file holds moves there as far as it takes it; after a change that is no unlock, not
+  // within kRetrySpacing of the last such change whose move it refused (unless an unlock
+  // came between).
   void LookAgain(KeyringChange change) override;
 
  private:
@@ -79,6 +88,9 @@ class FallbackSecretStore final : public SecretStore {
   std::filesystem::path fileName_;
   Clock clock_;
   std::optional<std::chrono::steady_clock::time_point> quietUntil_;
+  // Until when changes that are no unlock move nothing: one of them had the service refuse,
+  // and no unlock came since.
+  std::optional<std::chrono::steady_clock::time_point> spacedUntil_;
   bool refusing_ = false;
 };
 

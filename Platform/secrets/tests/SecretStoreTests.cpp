@@ -168,6 +168,7 @@ struct ServiceState {
   bool refusePut = false;
   bool refuseRemove = false;
   std::set<std::string> refusedNames;  // whose writes and removals it refuses (a locked collection's)
+  int puts = 0;                        // the values it was asked to keep, kept or not
 };
 
 class ScriptedService final : public SecretStore {
@@ -179,6 +180,7 @@ class ScriptedService final : public SecretStore {
     return found->second;
   }
   void Put(const std::string& name, const std::vector<uint8_t>& value) override {
+    ++state_->puts;
     if (state_->refusePut || state_->refusedNames.count(name))
       throw std::runtime_error("Cannot create an item in a locked collection");
     state_->items[name] = value;
@@ -296,6 +298,69 @@ TEST_F(FileSecretStoreTest, AMoveTheServiceRefusesKeepsNoOtherFromMoving) {
     EXPECT_EQ(FileSecretStore(path).Names().size(), c.refused.size()) << "what moved stays in the file";
     EXPECT_EQ(store.Get("a-device"), (std::vector<uint8_t>{3}));
     EXPECT_EQ(store.Get("token"), std::nullopt);
+  }
+}
+
+// A value the service refused waits in the file. A change of the keyring that is no unlock
+// offers it again, and once refused, not again within the spacing, however often such
+// changes come; an unlock offers it at once, and has the next change offer it at once too
+// (a keyring may tell of an unlock only as its collection changing); the first look once
+// the spacing has passed offers what it held back. Each case's last change finds
+// the keyring keeping values again.
+TEST_F(FileSecretStoreTest, ARefusedValueIsOfferedAgainAtOnceOnAnUnlockElseOncePerSpacing) {
+  using enum KeyringChange;
+  using std::chrono::seconds;
+  constexpr seconds kSpacing = FallbackSecretStore::kRetrySpacing;
+  struct Step {
+    seconds at;  // since the first change
+    KeyringChange change;
+  };
+  std::vector<Step> burst;  // ten changes within the spacing
+  for (int i = 0; i < 10; ++i) burst.push_back({seconds(i), kOther});
+  const auto then = [&burst](Step last) {
+    std::vector<Step> steps = burst;
+    steps.push_back(last);
+    return steps;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+    int offered;  // the values the service was asked to keep
+    bool moved;   // the value left the file for the service at the last change
+  };
+  const Case cases[] = {
+      {"changes within the spacing", then({kSpacing - seconds(1), kOther}), 1, false},
+      {"then an unlock", then({kSpacing - seconds(1), kUnlocked}), 2, true},
+      {"then a change after the spacing", then({kSpacing, kOther}), 2, true},
+      {"an unlock refused, then a change", {{seconds(0), kUnlocked}, {seconds(1), kOther}}, 2, true},
+      {"a change and an unlock refused, then a change",
+       {{seconds(0), kOther}, {seconds(1), kUnlocked}, {seconds(2), kOther}},
+       3,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(path);
+    FileSecretStore(path).Put("token", {7});
+    auto state = std::make_shared<ServiceState>();
+    state->refusePut = true;
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    auto now = start;
+    FallbackSecretStore store(std::make_unique<ScriptedService>(state), std::make_unique<FileSecretStore>(path), path,
+                              [&now] { return now; });
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      now = start + c.steps[i].at;
+      if (i + 1 == c.steps.size()) state->refusePut = false;
+      store.LookAgain(c.steps[i].change);
+    }
+    EXPECT_EQ(state->puts, c.offered);
+    EXPECT_EQ(state->items.count("token"), c.moved ? 1u : 0u);
+    EXPECT_EQ(FileSecretStore(path).Get("token").has_value(), !c.moved) << "the refused value left the file";
+    // What the spacing held back is not lost: the next look after it moves it.
+    now = start + c.steps.back().at + kSpacing;
+    store.LookAgain(kOther);
+    EXPECT_EQ(state->items["token"], std::vector<uint8_t>{7});
+    EXPECT_TRUE(FileSecretStore(path).Names().empty());
   }
 }
 
