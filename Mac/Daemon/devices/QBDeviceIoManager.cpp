@@ -113,7 +113,11 @@ void QBDeviceIoManager::deliverConnectionChanges() {
     if (delegate_ && delegate_->isDeviceInVelmoraList(change.device)) continue;
     // A connection after a disconnection: the object hears of the disconnection first.
     if (change.disconnectedMeanwhile) disconnectNow(change.device);
-    if (change.connected) onConnectHandler(change.device, change.settingsRetained);
+    if (change.connected) {
+      onConnectHandler(change.device, change.settingsRetained);
+      // Back: a loss waiting to have its link asked for again has nothing left to ask.
+      cancelLossAskAgain(change.device.get());
+    }
     // The last notice of a burst may have been lost, and so may the notice after a
     // disconnection (a burst the library coalesced itself ends in one): the link is asked
     // for again, once for what the device told since its last ask (LinkStateAsks).
@@ -127,7 +131,8 @@ void QBDeviceIoManager::deliverConnectionChanges() {
 
 void QBDeviceIoManager::askLinkStateAgainLater(const DevicePtr& device) {
   // A loss nobody told (a receiver's answer): the notice of the device's return may have
-  // been lost too. Asked once more after the bound, unless the device is back by then.
+  // been lost too. Asked once more after the bound; the device's return before then
+  // cancels the ask.
   std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
   std::weak_ptr<vurov::IDevice> weakDevice = device;
   auto& pending = lossAsksAgain_[device.get()];
@@ -143,6 +148,10 @@ void QBDeviceIoManager::askLinkStateAgainLater(const DevicePtr& device) {
                 object->description().c_str());
     library_device::askLinkStateAgain(device);
   });
+}
+
+void QBDeviceIoManager::cancelLossAskAgain(const vurov::IDevice* device) {
+  if (auto pending = lossAsksAgain_.extract(device)) pending.mapped()->cancel();
 }
 
 // ---- listing ---------------------------------------------------------------------------------
@@ -355,7 +364,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
   connectionEvents_.forget(device.get());
   linkStateAsks_.forget(device.get());
-  if (auto pending = lossAsksAgain_.extract(device.get())) pending.mapped()->cancel();
+  cancelLossAskAgain(device.get());
   // Whatever still reads the device as it arrives ends first (its object goes with it).
   if (auto* arrivals = arrivals_.existing()) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),

@@ -22,9 +22,9 @@
 // link again, so the receiver is asked to report its devices' links once more, at most once
 // for each change the device's own notices told (LinkStateAsks); the receiver's answers
 // never ask again; a loss learned from them has the link asked for once more after a
-// bound (kLossAskedAgainAfter), in case the device's return went unheard as well. The
-// library's other connection events follow them through the same executor, in the order
-// they came.
+// bound (kLossAskedAgainAfter), in case the device's return went unheard as well, and
+// its return before then drops the ask. The library's other connection events follow them
+// through the same executor, in the order they came.
 
 #include <chrono>
 #include <cstdint>
@@ -223,6 +223,7 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // Main loop: the connection changes the inbox holds, each device brought to its latest state.
   void deliverConnectionChanges();
   void askLinkStateAgainLater(const DevicePtr& device);
+  void cancelLossAskAgain(const vurov::IDevice* device);
   void disconnectNow(const DevicePtr& device);
 
   Configuration configuration_;
@@ -238,7 +239,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   QBVelmoraDeviceManagerProtocol* delegate_ = nullptr;
   ConnectionEventInbox connectionEvents_;
   LinkStateAsks linkStateAsks_;
-  // The asks of a loss nobody told, waiting for their time (LinkStateAsks).
+  // The asks of a loss nobody told, waiting for their time (LinkStateAsks) while the
+  // device stays away.
   std::map<const vurov::IDevice*, runloop::SourceRef> lossAsksAgain_;
   vurov::child_executor executor_;
 };
