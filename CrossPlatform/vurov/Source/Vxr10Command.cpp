@@ -98,11 +98,9 @@ future<T> ready(T value) {
 
 }  // namespace
 
-future<void> Vxr10Command::set_receiver_connection_state(std::shared_ptr<IDevice> device, bool reportAll,
-                                                         RequestOptions options) {
+future<void> Vxr10Command::set_receiver_connection_state(std::shared_ptr<IDevice> device, bool reportAll) {
   VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::set_receiver_connection_state enter");
-  auto reply = device->send(vxr10::set_receiver_connection_state_request(reportAll), Cached::No, kNoEcho,
-                            MergeFunction{}, 0, options);
+  auto reply = send(device, vxr10::set_receiver_connection_state_request(reportAll));
   reply.on(immediate());
   return reply.then([](future<std::vector<Byte>>& f) { f.get(); }, "set_receiver_connection_state");
 }
