@@ -21,8 +21,7 @@ struct SenderGate::Waiting {
 
 SenderGate::SenderGate(sdbus::IConnection& connection, uid_t acceptedUid, std::unique_ptr<SenderCheck> senderCheck,
                        std::function<void()> afterSend, Log log, RefusalLog::Clock clock)
-    : connection_(connection),
-      acceptedUid_(acceptedUid),
+    : acceptedUid_(acceptedUid),
       senderCheck_(std::move(senderCheck)),
       afterSend_(std::move(afterSend)),
       reach_(std::make_unique<BusReach>(connection, afterSend_)),

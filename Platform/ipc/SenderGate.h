@@ -65,7 +65,6 @@ class SenderGate {
   void refuse(const sdbus::MethodCall& call, const std::string& name, std::optional<uid_t> uid, const std::string& why);
   void answerWithError(const sdbus::MethodCall& call, const std::string& errorName, const std::string& text);
 
-  sdbus::IConnection& connection_;
   uid_t acceptedUid_;
   std::unique_ptr<SenderCheck> senderCheck_;
   std::function<void()> afterSend_;
