@@ -5,14 +5,12 @@
 
 #include <cstdio>
 
-#include "Mac/Daemon/account/tests/AccountProcessRig.h"
-#include "Platform/secrets/tests/KeyringDaemon.h"
+#include "Mac/Daemon/account/tests/KeyringProcessRig.h"
 #include "Platform/secrets/tests/SecretServiceCalls.h"
 
 namespace agent::testing {
 namespace {
 
-using Keyring = ::secrets::testing::KeyringDaemon;
 using Calls = ::secrets::testing::SecretServiceCalls;
 
 // Where the keyring refuses the sign-in's writes, which stay in the private file: a second
@@ -22,30 +20,6 @@ using Calls = ::secrets::testing::SecretServiceCalls;
 enum class Layout { kSecondDefaultLockedLoginCopy, kLockedSinceStart, kOnlyLoginUnlocked, kNoLoginCollection };
 constexpr const char* kLayoutNames[] = {"SecondDefaultLockedLoginCopy", "LockedSinceTheDaemonStarted",
                                         "OnlyTheLoginCollectionUnlocked", "NoLoginCollection"};
-
-// The agent with a GNOME Keyring daemon of the test's own on its session bus.
-class KeyringProcessTest : public AccountProcessTest {
- protected:
-  // The rig, and a daemon started as `collection` says (skipped where none runs).
-  void setUpWith(Keyring::Collection collection) {
-    AccountProcessTest::SetUp();
-    if (IsSkipped()) return;
-    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    startKeyring(collection);
-  }
-  void TearDown() override {
-    AccountProcessTest::TearDown();
-    keyring.reset();
-  }
-  // A daemon in place of the one running, on the same keyrings.
-  void startKeyring(Keyring::Collection collection) {
-    keyring.reset();
-    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", collection);
-    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
-  }
-
-  std::unique_ptr<Keyring> keyring;
-};
 
 class KeyringQuietProcessTest : public KeyringProcessTest, public ::testing::WithParamInterface<Layout> {
  protected:

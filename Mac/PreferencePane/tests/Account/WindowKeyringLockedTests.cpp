@@ -7,35 +7,26 @@
 // opens no browser; the unlock signs the user in, the footer shows the profile, and no
 // sign-in was asked.
 
-#include "Mac/Daemon/account/tests/AccountProcessRig.h"
+#include "Mac/Daemon/account/tests/KeyringProcessRig.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
-#include "Platform/secrets/tests/KeyringDaemon.h"
 
 namespace prefpane::testing {
 namespace {
 
-using Keyring = ::secrets::testing::KeyringDaemon;
+using agent::testing::Keyring;
 
-class WindowKeyringLocked : public agent::testing::AccountProcessTest {
+class WindowKeyringLocked : public agent::testing::KeyringProcessTest {
  protected:
   void SetUp() override {
-    AccountProcessTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(setUpWith(Keyring::Collection::kLogin));
     if (IsSkipped()) return;
     if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_NO_FATAL_FAILURE(startKeyring(Keyring::Collection::kLogin));
   }
   void TearDown() override {
     rig.reset();
-    AccountProcessTest::TearDown();
-    keyring.reset();
-  }
-  void startKeyring(Keyring::Collection collection) {
-    keyring.reset();
-    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", collection);
-    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+    KeyringProcessTest::TearDown();
   }
   // The requests the account service received since the `from`th.
   std::vector<std::string> pathsSince(std::size_t from) {
@@ -45,7 +36,6 @@ class WindowKeyringLocked : public agent::testing::AccountProcessTest {
     return paths;
   }
 
-  std::unique_ptr<Keyring> keyring;
   std::unique_ptr<corv::testing::PrivateXServer> display;
   std::unique_ptr<DesktopWindowRig> rig;
 };
