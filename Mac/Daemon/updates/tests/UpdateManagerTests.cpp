@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -73,15 +75,30 @@ class UpdateManager : public ::testing::Test {
     siginfo_t info{};
     ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
   }
-  // The arguments the updater of session `id` got (once it has written them).
+  // The arguments the updater of session `id` got: a waiting updater's from its command
+  // line (it may not have written them yet), an ended one's from what it wrote.
   Arguments arguments(std::uint32_t id) {
-    if (const pid_t pid = manager->updaterProcess(id); pid > 0 && !std::getenv("CORV_FAKE_UPDATER_WAIT"))
-      waitForEnd(pid);
-    std::ifstream in(home / ("arguments." + std::to_string(id)), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const pid_t pid = manager->updaterProcess(id);
+    const bool waits = pid > 0 && std::getenv("CORV_FAKE_UPDATER_WAIT");
+    if (pid > 0 && !waits) waitForEnd(pid);
+    const auto read = [](const fs::path& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    std::string bytes;
+    if (waits) {
+      // A program just started shows its command line once the kernel has laid it out.
+      for (int looks = 0; bytes.empty() && looks < 10000; ++looks) {
+        if (looks) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bytes = read(fs::path("/proc") / std::to_string(pid) / "cmdline");
+      }
+    } else {
+      bytes = read(home / ("arguments." + std::to_string(id)));
+    }
     Arguments out;
     for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
       out.push_back(bytes.substr(start, end - start));
+    if (waits && !out.empty()) out.erase(out.begin());  // the program's own name
     return out;
   }
   std::optional<std::string> option(std::uint32_t id, const std::string& name) {
@@ -207,6 +224,7 @@ TEST_F(UpdateManager, AnUpdaterThatCannotStartIsADownloadFailure) {
   manager->EnqueueFirmwarePackageRequest(0x4082, "12.1", 2);  // A: no updater there
   fs::create_symlink(CORV_FAKE_UPDATER, updater);
   ASSERT_TRUE(manager->DownloadCorvMgrPackage(false, false, {}));  // X runs
+  environment.set("CORV_FAKE_UPDATER_WAIT", "1");  // the next session's updater stays until it is looked at
   manager->EnqueueCorvMgrPackageRequest({});                      // and waits in the queue behind A
   manager->ProcessUpdateResult(Mgr::DownloadInstallUpdate, 2, 3, 0);
   EXPECT_EQ(sessionIds(), std::vector<std::uint32_t>{1});
