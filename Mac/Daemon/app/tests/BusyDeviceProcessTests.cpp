@@ -273,9 +273,12 @@ TEST_P(FirstMetBusyMouseProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhil
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-// SIGTERM while the library still talks to a mouse that came back busy with everything:
-// the library's shutdown waits for it, and the bus is answered meanwhile.
-TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhileItWaitsForABusyMouse) {
+// SIGTERM while the library still tries a mouse that came back busy with everything: the
+// library's shutdown no longer waits for the tries, every call made meanwhile is answered
+// until the agent leaves the bus, and the agent goes through its termination steps. (That
+// the bus is served while the shutdown waits is shown where it has something to wait for:
+// an answer held back on its first try.)
+TEST_F(BusyMouseSettingsProcessTest, SigtermWhileTheLibraryTriesABusyMouseEndsTheAgentWithTheBusAnswered) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
@@ -286,28 +289,18 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   ASSERT_TRUE(receiver->command("connect 0"));
   // A few answers into the series: the library waits longer between its tries each time.
   ASSERT_TRUE(waitForBusyAnswers(*receiver, 200, 6)) << "the agent sent the mouse nothing\n" << agent->log();
-  // The caller is on the bus and calling before the signal: on a loaded machine, joining the
-  // bus once the library's shutdown has begun could take longer than the shutdown itself.
   ipc::DaemonAccessClient client(session->address());
   ASSERT_FALSE(client.getDaemonVersion().empty());
   agent->signal(SIGTERM);
-  int answeredWhileShuttingDown = 0;
   try {
-    for (;;) {
-      const std::string asked = agent->log();
-      if (asked.find("after cdevio.reset()") != std::string::npos) break;
-      const bool begun = asked.find("before cdevio.reset()") != std::string::npos;
-      ASSERT_FALSE(client.getDaemonVersion().empty());
-      // Asked once the shutdown had begun, answered before it ended: the call was served
-      // while the library shut down.
-      if (begun && agent->log().find("after cdevio.reset()") == std::string::npos) ++answeredWhileShuttingDown;
-    }
+    for (;;) ASSERT_FALSE(client.getDaemonVersion().empty());
   } catch (const sdbus::Error&) {
     // the agent has left the bus
   }
-  EXPECT_GT(answeredWhileShuttingDown, 0) << "no call was answered while the library shut down\n" << agent->log();
   EXPECT_EQ(agent->wait(), 0) << agent->log();
-  EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
+  const std::string log = agent->log();
+  EXPECT_NE(log.find("after cdevio.reset()"), std::string::npos) << log;
+  EXPECT_NE(log.find("applicationWillTerminate] end"), std::string::npos) << log;
 }
 
 // A mouse of three host slots, which the settings window asks for the slot it is on.

@@ -215,5 +215,39 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                              : "SetupRead");
     });
 
+// SIGTERM while the toggle's read waits on its first try for an answer the wheel holds
+// back: the library's shutdown, which clears the mouse's configuration cookie, waits for
+// that one answer first, and the bus is served meanwhile.
+// The wheel answers only once a call made after the shutdown began has been answered, so
+// the shutdown cannot end before it but by the read's own time-out (3 s from the press).
+TEST_F(WheelModeToggleRig, TheBusIsServedWhileTheShutdownWaitsForTheWheelsAnswer) {
+  ASSERT_NO_FATAL_FAILURE(start(Wheel{"PivexAlone", "2110", Way::Unanswered}, {"--cookie", "0"}));
+  ipc::DaemonAccessClient client(session->address());
+  // The agent may set the mouse up before it is on the bus.
+  ASSERT_TRUE(eventually([&] {
+    try {
+      return !client.getDaemonVersion().empty();
+    } catch (const sdbus::Error&) {
+      return false;
+    }
+  })) << agent->log();
+  ASSERT_TRUE(receiver->command("pivex 0 1"));
+  ASSERT_NO_FATAL_FAILURE(click(kWheelModeButton));
+  ASSERT_TRUE(holdsOne()) << "the toggle did not ask the wheel: " << agent->log();
+  agent->signal(SIGTERM);
+  ASSERT_TRUE(agent->waitForLog("before cdevio.reset()")) << agent->log();
+  try {
+    EXPECT_FALSE(client.getDaemonVersion().empty());
+  } catch (const sdbus::Error& e) {
+    ADD_FAILURE() << "the agent did not answer while the library shut down: " << e.what() << "\n" << agent->log();
+  }
+  const std::string log = agent->log();
+  EXPECT_EQ(log.find("after cdevio.reset()"), std::string::npos)
+      << "the call was answered only after the library's shutdown\n" << log;
+  ASSERT_TRUE(receiver->command("pivex 0 0"));
+  EXPECT_EQ(agent->wait(), 0) << agent->log();
+  EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
+}
+
 }  // namespace
 }  // namespace agent::testing
