@@ -243,7 +243,8 @@ TEST_F(WheelModeToggleRig, TheBusIsServedWhileTheShutdownWaitsForTheWheelsAnswer
   }
   const std::string log = agent->log();
   EXPECT_EQ(log.find("after cdevio.reset()"), std::string::npos)
-      << "the call was answered only after the library's shutdown\n" << log;
+      << "the call was answered only after the library's shutdown\n"
+      << log;
   ASSERT_TRUE(receiver->command("pivex 0 0"));
   EXPECT_EQ(agent->wait(), 0) << agent->log();
   EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
