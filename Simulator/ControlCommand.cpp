@@ -59,6 +59,7 @@ constexpr Verb kVerbs[] = {
     {"pivexlate", Action::kPivexLate, Argument::kCount},
     {"pivexheld", Action::kPivexHeld, Argument::kNone},
     {"wheelmode", Action::kWheelMode, Argument::kNone},
+    {"linkanswers", Action::kLinkAnswers, Argument::kCount},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -136,8 +137,8 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
                 "unknown command \"" + verb +
                     "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, "
                     "busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, "
-                    "refuseactivity, activityleft, wheel, dial, thumbwheel, led, remap, pivex, pivexlate, pivexheld or "
-                    "wheelmode)");
+                    "refuseactivity, activityleft, wheel, dial, thumbwheel, led, remap, pivex, pivexlate, pivexheld, "
+                    "wheelmode or linkanswers)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -248,6 +249,13 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kRefuseActivity:
       receiver.refuseActivityReads(command.count);
       return {};
+    case Action::kLinkAnswers: {
+      using Order = SimulatedReceiver::LinkAnswers;
+      static constexpr Order kOrders[] = {Order::kReplyFirst, Order::kReportsFirst, Order::kAfterTimeout,
+                                          Order::kNoReply};
+      if (command.count < std::size(kOrders)) receiver.setLinkAnswers(kOrders[command.count]);
+      return {};
+    }
     case Action::kPivex: {
       using Way = PivexAnswers::Way;
       static constexpr Way kWays[] = {Way::kPrompt, Way::kHeld, Way::kBusy, Way::kSilent};

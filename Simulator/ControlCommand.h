@@ -75,6 +75,11 @@
 //                        number of requests the Pivex wheel holds back now
 //   wheelmode SLOT       answers "wheelmode SLOT M" on standard output, M the Pivex wheel's
 //                        mode (1 free spin, 2 ratchet), or "wheelmode SLOT none" without one
+//   linkanswers SLOT N   the receiver answers a request to report its devices from now on
+//                        with its acknowledgement first and the reports a little later (N =
+//                        0), the reports first (1), both after the host's time-out (2), or
+//                        the reports without an acknowledgement (3); the slot names any
+//                        paired device
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -120,7 +125,8 @@ struct ControlCommand {
     kPivex,
     kPivexLate,
     kPivexHeld,
-    kWheelMode
+    kWheelMode,
+    kLinkAnswers
   };
   Action action = Action::kPress;
   unsigned slot = 0;

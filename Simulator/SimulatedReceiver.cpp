@@ -173,7 +173,19 @@ std::vector<Bytes> SimulatedReceiver::onConnectionState(const Request& request) 
     return {short_report(kReceiverIndex, kReadShort, kConnectionState, 0, static_cast<uint8_t>(paired),
                          static_cast<uint8_t>(slotCount_ - paired))};
   std::vector<Bytes> out;
-  if (request.param(0) == 0x02) {
+  if (request.param(0) == 0x02) out = linkReportsLocked();
+  out.push_back(write_ack(request));
+  return out;
+}
+
+std::vector<Bytes> SimulatedReceiver::linkReports() {
+  std::lock_guard lock(mutex_);
+  return linkReportsLocked();
+}
+
+std::vector<Bytes> SimulatedReceiver::linkReportsLocked() {
+  std::vector<Bytes> out;
+  {
     for (unsigned s = 0; s < slotCount_; ++s) {
       if (!slots_[s]) continue;
       if (dropArrivals_ > 0) {
@@ -192,7 +204,6 @@ std::vector<Bytes> SimulatedReceiver::onConnectionState(const Request& request) 
       }
     }
   }
-  out.push_back(write_ack(request));
   return out;
 }
 
@@ -414,6 +425,21 @@ void SimulatedReceiver::dropNextArrivals(int n) {
 void SimulatedReceiver::duplicateNextArrivals(int n) {
   std::lock_guard lock(mutex_);
   duplicateArrivals_ = n;
+}
+
+void SimulatedReceiver::setLinkAnswers(LinkAnswers order) {
+  std::lock_guard lock(mutex_);
+  linkAnswers_ = order;
+}
+
+SimulatedReceiver::LinkAnswers SimulatedReceiver::linkAnswers() const {
+  std::lock_guard lock(mutex_);
+  return linkAnswers_;
+}
+
+bool SimulatedReceiver::asksForTheLinks(std::span<const uint8_t> report) {
+  return report.size() >= kShortSize && report[0] == kShortId && report[1] == kReceiverIndex &&
+         report[2] == kWriteShort && report[3] == kConnectionState && report[4] == 0x02;
 }
 
 void SimulatedReceiver::answerLinkRequestsWithAFlap(bool flap) {

@@ -7,7 +7,8 @@
 //
 // Registers, one handler each (table in SimulatedReceiver.cpp):
 //   0x00  short r/w  notification flags; bit 0x08 of byte 1 is "software present"
-//   0x02  short r/w  read: paired count, free slots; write 0x02: one 0x41 per paired device
+//   0x02  short r/w  read: paired count, free slots; write 0x02: acknowledged, and one 0x41
+//                    per paired device (in the order setLinkAnswers gives)
 //   0x03  short r/w  configuration-pending bits
 //   0xB2  short w    0x01/0x07 open lock, 0x02 close lock, 0x03 unpair device index
 //   0xB3  long r     activity counters
@@ -85,6 +86,21 @@ class SimulatedReceiver {
   // A receiver that answers every connection-state write with each paired device's link
   // gone and back: a disconnection, then the device's current link.
   void answerLinkRequestsWithAFlap(bool flap);
+  // The order in which the receiver answers a request to report its devices (the write of
+  // 0x02 to the connection-state register), which the link that serves it keeps: first
+  // the acknowledgement, the reports a little later (as a receiver does, the default); the
+  // reports, then the acknowledgement; both only after the host's request has timed out;
+  // the reports and no acknowledgement at all. `handle` gives the reports, then the
+  // acknowledgement, whatever the order.
+  enum class LinkAnswers { kReplyFirst, kReportsFirst, kAfterTimeout, kNoReply };
+  void setLinkAnswers(LinkAnswers order);
+  LinkAnswers linkAnswers() const;
+  // Whether the host report asks the receiver to report its devices.
+  static bool asksForTheLinks(std::span<const uint8_t> report);
+  // The reports of such a request, one per paired device, as the slots are now (the link
+  // builds those it sends after the acknowledgement when they leave, as a receiver reports
+  // the links of that moment; the enumeration hooks above apply to each set built).
+  std::vector<Bytes> linkReports();
   // A receiver that cannot be enumerated: the next `times` reads of the connection state
   // (the first step of every enumeration) are refused with "request unavailable";
   // kEveryTime refuses every one of them, 0 answers them again.
@@ -142,6 +158,7 @@ class SimulatedReceiver {
   Bytes errorReply(std::span<const uint8_t> request, vxr10::Error error) const;
   unsigned pairedCount() const;
   Bytes connectionNotificationLocked(unsigned slot) const;
+  std::vector<Bytes> linkReportsLocked();
 
   const unsigned slotCount_;
   const bool bleTorv_;
@@ -155,6 +172,7 @@ class SimulatedReceiver {
   int dropArrivals_ = 0;
   int duplicateArrivals_ = 0;
   bool flapInAnswers_ = false;
+  LinkAnswers linkAnswers_ = LinkAnswers::kReplyFirst;
   int refusedEnumerations_ = 0;  // kEveryTime: all
   int refusedActivityReads_ = 0;
   int activityReads_ = 0;

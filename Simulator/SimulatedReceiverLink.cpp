@@ -27,6 +27,9 @@ struct SimulatedReceiverLink::Core : ReportEndpoint<Core> {
   std::shared_ptr<SimulatedReceiver> receiver;
   // Guarded by the endpoint's mutex:
   runloop::Duration latency{};
+  runloop::Duration reportsAfter = std::chrono::milliseconds(20);
+  runloop::Duration late = std::chrono::milliseconds(3500);
+  size_t waiting = 0;
   size_t received = 0;
   std::function<void(const std::vector<Bytes>&)> mirror;
 
@@ -42,19 +45,72 @@ struct SimulatedReceiverLink::Core : ReportEndpoint<Core> {
   }
 
   void onRequest(std::span<const uint8_t> request) {
-    runloop::Duration delay;
+    runloop::Duration delay, afterReply, afterTimeout;
     {
       std::lock_guard lock(mutex);
       ++received;
       delay = latency;
+      afterReply = reportsAfter;
+      afterTimeout = late;
     }
-    sendAfter(delay, receiver->handle(request));
+    std::vector<Bytes> answer = receiver->handle(request);
+    if (!SimulatedReceiver::asksForTheLinks(request) || answer.empty()) {
+      sendAfter(delay, std::move(answer));
+      return;
+    }
+    // The reports, then the acknowledgement, as the receiver gave them. Reports that leave
+    // later tell the links of the moment they leave.
+    Bytes acknowledgement = std::move(answer.back());
+    answer.pop_back();
+    switch (receiver->linkAnswers()) {
+      case SimulatedReceiver::LinkAnswers::kReplyFirst:
+        sendAfter(delay, {std::move(acknowledgement)});
+        sendLinkReportsAfter(delay + afterReply, {});
+        return;
+      case SimulatedReceiver::LinkAnswers::kReportsFirst:
+        answer.push_back(std::move(acknowledgement));
+        sendAfter(delay, std::move(answer));
+        return;
+      case SimulatedReceiver::LinkAnswers::kAfterTimeout:
+        sendLinkReportsAfter(delay + afterTimeout, std::move(acknowledgement));
+        return;
+      case SimulatedReceiver::LinkAnswers::kNoReply:
+        sendAfter(delay, std::move(answer));
+        return;
+    }
+  }
+
+  // The receiver's reports of its devices after `delay`, then `trailer` when there is one.
+  void sendLinkReportsAfter(runloop::Duration delay, Bytes trailer) {
+    {
+      std::lock_guard lock(mutex);
+      ++waiting;
+    }
+    ReportEndpoint::sendAfter(delay, [trailer = std::move(trailer)](Core& core) {
+      std::vector<Bytes> reports = core.receiver->linkReports();
+      if (!trailer.empty()) reports.push_back(trailer);
+      core.emit(reports);
+      std::lock_guard lock(core.mutex);
+      --core.waiting;
+    });
   }
 
   // The reports of one answer keep their order: they leave together.
   void sendAfter(runloop::Duration delay, std::vector<Bytes> reports) {
     if (reports.empty()) return;
-    ReportEndpoint::sendAfter(delay, [reports = std::move(reports)](Core& core) { core.emit(reports); });
+    if (delay <= runloop::Duration::zero()) {
+      emit(reports);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex);
+      ++waiting;
+    }
+    ReportEndpoint::sendAfter(delay, [reports = std::move(reports)](Core& core) {
+      core.emit(reports);
+      std::lock_guard lock(core.mutex);
+      --core.waiting;
+    });
   }
 };
 
@@ -92,6 +148,17 @@ void SimulatedReceiverLink::setMirror(std::function<void(const std::vector<Bytes
 
 void SimulatedReceiverLink::deliver(const std::vector<Bytes>& reports) {
   for (const auto& r : reports) core_->channel.writeReport(r);
+}
+
+void SimulatedReceiverLink::setLinkAnswerDelays(runloop::Duration reportsAfter, runloop::Duration late) {
+  std::lock_guard lock(core_->mutex);
+  core_->reportsAfter = reportsAfter;
+  core_->late = late;
+}
+
+size_t SimulatedReceiverLink::answersWaiting() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->waiting;
 }
 
 size_t SimulatedReceiverLink::receivedCount() const {

@@ -38,6 +38,12 @@ class SimulatedReceiverLink {
   SimulatedReceiver& receiver();
   // Every answer waits this long (default: none), as a radio round trip would.
   void setLatency(runloop::Duration latency);
+  // A request to report the devices is answered in the receiver's order (setLinkAnswers):
+  // its reports follow the acknowledgement after `reportsAfter` (default 20 ms); answers
+  // after the host's time-out come after `late` (default 3.5 s, the host waiting 3 s).
+  void setLinkAnswerDelays(runloop::Duration reportsAfter, runloop::Duration late);
+  // Answers that wait for their time to be sent, for a test that waits until they went.
+  size_t answersWaiting() const;
   // Sends reports of the receiver's own (notifications), in order, on the loop.
   void send(Bytes report);
   void send(std::vector<Bytes> reports);

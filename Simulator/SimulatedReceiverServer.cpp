@@ -6,7 +6,7 @@
 //                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
 //                     [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]... [--cable PID:MODEL[:NAME]]...
 //                     [--pivex SLOT:2110|2111|2110+2111]... [--direct SLOT:usb|bluetooth]...
-//                     [--cookie SLOT]...
+//                     [--cookie SLOT]... [--link-answers ORDER]
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
@@ -32,6 +32,11 @@
 // slot's commands reach it there. Each --cookie gives the slot's device configuration change
 // (0x0020), the cookie a host writes when it has set the device up and clears when it lets
 // it go.
+// --link-answers gives the order in which the receiver answers a request to report its
+// devices: "reply-first" (the acknowledgement, then the reports a little later; the
+// default, as a receiver answers), "reports-first", "after-timeout" (both only after the
+// host's request has timed out) or "no-reply" (the reports, never an acknowledgement); the
+// linkanswers command changes it while it serves.
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one, or that names a
 // control the slot's device does not have, is answered on standard error.
@@ -72,7 +77,8 @@ int usage(const std::string& why) {
                "SLOT:MODEL[:NAME][:down]]...\n"
             << "                         [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]...\n"
             << "                         [--cable PID:MODEL[:NAME]]... [--pivex SLOT:2110|2111|2110+2111]...\n"
-            << "                         [--direct SLOT:usb|bluetooth]... [--cookie SLOT]...\n";
+            << "                         [--direct SLOT:usb|bluetooth]... [--cookie SLOT]...\n"
+            << "                         [--link-answers reply-first|reports-first|after-timeout|no-reply]\n";
   return 2;
 }
 
@@ -305,6 +311,7 @@ int main(int argc, char** argv) {
   std::vector<PivexArgument> pivexWheels;
   std::vector<DirectArgument> directSlots;
   std::vector<unsigned> cookieSlots;
+  auto linkAnswers = sim::SimulatedReceiver::LinkAnswers::kReplyFirst;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -360,6 +367,16 @@ int main(int argc, char** argv) {
       unsigned long slot = 0;
       if (!next(value) || !parseNumber(value, 14, slot)) return usage("--cookie needs a slot");
       cookieSlots.push_back(static_cast<unsigned>(slot));
+    } else if (arg == "--link-answers") {
+      static const std::map<std::string, sim::SimulatedReceiver::LinkAnswers> kOrders{
+          {"reply-first", sim::SimulatedReceiver::LinkAnswers::kReplyFirst},
+          {"reports-first", sim::SimulatedReceiver::LinkAnswers::kReportsFirst},
+          {"after-timeout", sim::SimulatedReceiver::LinkAnswers::kAfterTimeout},
+          {"no-reply", sim::SimulatedReceiver::LinkAnswers::kNoReply}};
+      const auto found = next(value) ? kOrders.find(value) : kOrders.end();
+      if (found == kOrders.end())
+        return usage("--link-answers needs reply-first, reports-first, after-timeout or no-reply");
+      linkAnswers = found->second;
     } else if (arg == "--host-dir") {
       if (!next(value) || value.empty()) return usage("--host-dir needs a folder");
       hostDirs.push_back(value);
@@ -370,6 +387,7 @@ int main(int argc, char** argv) {
   if (dir.empty() && !uhid) return usage("no folder: give --dir or set CORV_SIM_HID_DIR, or serve with --uhid");
 
   auto receiver = std::make_shared<sim::SimulatedReceiver>(static_cast<unsigned>(slots), bleTorv);
+  receiver->setLinkAnswers(linkAnswers);
   std::map<unsigned, sim::PairedDeviceModel> models;
   if (!directSlots.empty() && uhid) return usage("--direct serves through folders only");
   auto isDirect = [&](unsigned slot) {

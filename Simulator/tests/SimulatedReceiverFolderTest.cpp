@@ -61,6 +61,14 @@ class ReceiverFolderTest : public ::testing::Test {
   }
 
   // Waits until the folder's reader has attached a device.
+  template <class Condition>
+  static bool eventuallyTrue(Condition condition) {
+    for (auto end = std::chrono::steady_clock::now() + corv::testing::patience(); !condition();) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   static bool attachedWithin(hid::SimulatedBackend& backend, hid::ExternalDeviceFolder& folder) {
     const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (backend.enumerate().empty() && std::chrono::steady_clock::now() < end) {
@@ -114,13 +122,14 @@ TEST_F(ReceiverFolderTest, ReaderFindsTheReceiverAndTalksToIt) {
   ASSERT_EQ(opened.channel->writeReport(readState), hid::IoResult::Success);
   EXPECT_EQ(readAll(*opened.channel, 1), (std::vector<Bytes>{{0x10, 0xFF, 0x81, 0x02, 0x00, 0x02, 0x04}}));
 
+  // Acknowledged first, as a receiver answers, then one notification per paired device.
   const Bytes reportAll{0x10, 0xFF, 0x80, 0x02, 0x02, 0x00, 0x00};
   ASSERT_EQ(opened.channel->writeReport(reportAll), hid::IoResult::Success);
   const auto arrivals = readAll(*opened.channel, 3);
   ASSERT_EQ(arrivals.size(), 3u);
-  EXPECT_EQ(arrivals[0], (Bytes{0x10, 0x02, 0x41, 0x04, 0x02, 0x16, 0xB3}));
-  EXPECT_EQ(arrivals[1], (Bytes{0x10, 0x05, 0x41, 0x04, 0x02, 0x16, 0xB3}));
-  EXPECT_EQ(arrivals[2], (Bytes{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(arrivals[0], (Bytes{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(arrivals[1], (Bytes{0x10, 0x02, 0x41, 0x04, 0x02, 0x16, 0xB3}));
+  EXPECT_EQ(arrivals[2], (Bytes{0x10, 0x05, 0x41, 0x04, 0x02, 0x16, 0xB3}));
 
   // A notification on demand, and another program's write of register 0x00.
   ASSERT_TRUE(server->link());
@@ -136,6 +145,56 @@ TEST_F(ReceiverFolderTest, ReaderFindsTheReceiverAndTalksToIt) {
   EXPECT_FALSE(fs::exists(dir + "/rcv.sock"));
 }
 
+
+// A request to report the devices, answered in each order a receiver may use: the
+// acknowledgement and the notifications leave in that order, and a receiver that answers
+// after the host's time-out sends nothing before it.
+TEST_F(ReceiverFolderTest, TheRequestForTheLinksIsAnsweredInTheReceiversOrder) {
+  using Order = SimulatedReceiver::LinkAnswers;
+  const Bytes ack{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00};
+  const Bytes mouse{0x10, 0x01, 0x41, 0x04, 0x02, 0x82, 0x40};
+  const struct {
+    const char* name;
+    Order order;
+    std::vector<Bytes> sent;
+  } cases[] = {
+      {"reply first", Order::kReplyFirst, {ack, mouse}},
+      {"reports first", Order::kReportsFirst, {mouse, ack}},
+      {"after the time-out", Order::kAfterTimeout, {mouse, ack}},
+      {"no reply", Order::kNoReply, {mouse}},
+  };
+  auto receiver = std::make_shared<SimulatedReceiver>(6);
+  SimulatedReceiver::PairedDevice paired;
+  paired.productId = 0x4082;
+  receiver->pair(0, paired);
+  std::string error;
+  auto server = SimulatedReceiverFolder::serve(loop, dir, "rcv", receiverInfo("sim:rcv", 0xC52B), receiver, &error);
+  ASSERT_TRUE(server) << error;
+  runLoop();
+  hid::SimulatedBackend backend;
+  hid::ExternalDeviceFolder folder(backend, dir);
+  ASSERT_TRUE(folder.start());
+  ASSERT_TRUE(attachedWithin(backend, folder));
+  auto opened = backend.open(backend.enumerate().at(0));
+  ASSERT_TRUE(opened.channel);
+  ASSERT_TRUE(eventuallyTrue([&] { return server->link() != nullptr; }));
+  server->link()->setLinkAnswerDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(300));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver->setLinkAnswers(c.order);
+    ASSERT_EQ(opened.channel->writeReport(Bytes{0x10, 0xFF, 0x80, 0x02, 0x02, 0x00, 0x00}), hid::IoResult::Success);
+    // A late answer waits for its time on the receiver's side.
+    if (c.order == Order::kAfterTimeout) {
+      EXPECT_TRUE(eventuallyTrue([&] { return server->link()->answersWaiting() > 0; }));
+    }
+    EXPECT_EQ(readAll(*opened.channel, c.sent.size()), c.sent);
+    // Nothing more follows: once every answer has gone, the next report is the answer to
+    // the next request.
+    ASSERT_TRUE(eventuallyTrue([&] { return server->link()->answersWaiting() == 0; }));
+    ASSERT_EQ(opened.channel->writeReport(Bytes{0x10, 0xFF, 0x81, 0x02, 0x00, 0x00, 0x00}), hid::IoResult::Success);
+    EXPECT_EQ(readAll(*opened.channel, 1), (std::vector<Bytes>{{0x10, 0xFF, 0x81, 0x02, 0x00, 0x01, 0x05}}));
+  }
+}
 TEST_F(ReceiverFolderTest, TwoHostsEachReadEveryReport) {
   auto receiver = std::make_shared<SimulatedReceiver>(2);
   auto server = SimulatedReceiverFolder::serve(loop, dir, "rcv", receiverInfo("sim:rcv", 0xC52B), receiver);

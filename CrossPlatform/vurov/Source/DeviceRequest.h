@@ -22,6 +22,7 @@ enum class RequestOptions : uint32_t {
   None = 0,
   NoReply = 1,    // completed at once with an empty response
   PingFirst = 2,  // the device is pinged before the command is sent
+  NoRetry = 4,    // one attempt: a soft failure (no answer in time, a busy device) is the outcome
 };
 inline RequestOptions operator|(RequestOptions a, RequestOptions b) {
   return static_cast<RequestOptions>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));

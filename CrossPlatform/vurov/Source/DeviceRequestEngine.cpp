@@ -539,6 +539,12 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
       m_retry_pending = true;
       continue;
     }
+    if (is_soft(code, true) && has_option(request->options(), RequestOptions::NoRetry)) {
+      VUROV_TRACE(kTag, 2, "wt_process_request_with_retry exit (soft error %s, asked for one attempt)",
+                  error_code_name(code));
+      wt_complete_request(request);
+      return;
+    }
     if (is_soft(code, true)) {
       VUROV_TRACE(kTag, 2, "wt_process_request_with_retry soft error %s, will ping and retry %d more times",
                   error_code_name(code), retries - attempt);

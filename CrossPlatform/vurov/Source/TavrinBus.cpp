@@ -88,6 +88,12 @@ void TavrinBus::uninitDevice() {
   if (auto manager = m_manager.lock()) Subscriber<IIDeviceManager::ActiveChanged>::unsubscribe(manager);
   Subscriber<IIHardwareDevice::Read>::unsubscribe(m_hwdev);
   Subscriber<IIHardwareDevice::Write>::unsubscribe(m_hwdev);
+  std::map<int32_t, std::shared_ptr<ITimer>> timers;
+  {
+    std::lock_guard lock(m_timersMutex);
+    timers = m_busTimers;
+  }
+  for (auto& [id, timer] : timers) timer->stop();  // no wait of the receiver's outlives it
   m_link->uninit();
 }
 
@@ -268,7 +274,28 @@ namespace {
 constexpr int32_t kRegisterZeroTimer = 0;
 constexpr int32_t kFirstRegisterZeroWaitMs = 100;
 constexpr int32_t kLongestRegisterZeroWaitMs = 10000;
+// The answers to a request for the links: taken as answers until this long after the
+// request ended (a receiver may acknowledge first and report after, or report after the
+// request timed out), and none held longer than the bound.
+constexpr int32_t kAnswerPeriodTimer = 1;
+constexpr int32_t kAnswerPeriodMs = 5000;
+constexpr int32_t kAnswerBoundTimer = 2;
+constexpr int32_t kAnswerBoundMs = 2000;
+// The arrivals an enumeration asked for, when the receiver acknowledged before it reported
+// them all: waited for this long at most.
+constexpr int32_t kEnumerationAnswersTimer = 3;
+constexpr int32_t kEnumerationAnswersMs = 1000;
 }  // namespace
+
+std::shared_ptr<ITimer> TavrinBus::busTimer(int32_t id) {
+  std::lock_guard lock(m_timersMutex);
+  auto& timer = m_busTimers[id];
+  if (!timer) {
+    timer = ITimer::create(id, m_timerClock);
+    Subscriber<IITimer::TimerEvent>::subscribe(timer, busExecutor());
+  }
+  return timer;
+}
 
 void TavrinBus::registerZeroRestored(bool wrote) {
   const bool ackSeen = m_registerZeroRestore == RegisterZeroRestore::RunningAckSeen;
@@ -303,8 +330,30 @@ void TavrinBus::waitForRegisterZeroRestore() {
   m_registerZeroTimer->start(m_registerZeroWaitMs);
 }
 
-void TavrinBus::onTimerEvent(int32_t) {
-  if (m_registerZeroRestore == RegisterZeroRestore::Waiting) restoreRegisterZero();
+void TavrinBus::onTimerEvent(int32_t timer_id) {
+  switch (timer_id) {
+    case kRegisterZeroTimer:
+      if (m_registerZeroRestore == RegisterZeroRestore::Waiting) restoreRegisterZero();
+      return;
+    case kAnswerPeriodTimer: {
+      {
+        std::lock_guard lock(m_reportAgainMutex);
+        if (m_reportAgainRunning) return;  // a request under way keeps the period open
+        m_askWindow = false;
+      }
+      releaseAnswers();
+      return;
+    }
+    case kAnswerBoundTimer:
+      VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus: answers to the request for the links held to their bound");
+      releaseAnswers();
+      return;
+    case kEnumerationAnswersTimer:
+      enumerationAnswersIn();
+      return;
+    default:
+      return;
+  }
 }
 
 void TavrinBus::on_subscribe(IIHardwareBus::PlugUnplug*) {
@@ -672,10 +721,37 @@ future<bool> TavrinBus::enumerate_devices_attempt() {
       },
       "enumerate_devices_attempt 1");
   requested.on(busExecutor());
-  return requested.then(
+  // A receiver may acknowledge the request before it reports its devices: the arrivals
+  // still missing then are waited for, up to a bound, before the window closes.
+  auto answered = requested.then(
+      [weak](future<void>& f) -> future<void> {
+        auto bus = weak.lock();
+        try {
+          f.get();
+        } catch (...) {
+          if (bus) bus->m_enumerationWindow = false;  // a failed write closes the window too
+          throw;
+        }
+        if (!bus) throw std::bad_weak_ptr();
+        auto awaited = std::make_shared<promise<void>>();
+        auto arrivals = awaited->get_future();
+        {
+          std::lock_guard lock(bus->m_arrivalMutex);
+          if (static_cast<int32_t>(bus->m_arrivals.size()) >= bus->m_expectedCount.load()) return make_ready_future();
+          bus->m_arrivalsAwaited = awaited;
+        }
+        bus->busTimer(kEnumerationAnswersTimer)->start(kEnumerationAnswersMs);
+        return arrivals;
+      },
+      "enumerate_devices_attempt arrivals");
+  answered.on(busExecutor());
+  return answered.then(
       [weak](future<void>& f) -> bool {
         auto bus = weak.lock();
-        if (bus) bus->m_enumerationWindow = false;  // a failed write closes the window too
+        if (bus) {
+          bus->m_enumerationWindow = false;
+          bus->busTimer(kEnumerationAnswersTimer)->stop();
+        }
         VUROV_TRACE(kTag, runtime_log::kInfo, "===> ...receiver enumeration complete.");
         f.get();
         if (!bus) throw std::bad_weak_ptr();
@@ -706,10 +782,19 @@ void TavrinBus::report_connections_again() {
   }
   VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus: asking the receiver to report its devices' links again");
   std::weak_ptr<TavrinBus> weak = weak_from_this();
-  m_askWindow = true;
+  busTimer(kAnswerPeriodTimer)->stop();
+  {
+    std::lock_guard lock(m_reportAgainMutex);
+    m_askWindow = true;
+    m_askAnswered = false;
+  }
+  ++m_linksRequests;
   future<void> written;
   try {
-    written = Vxr10Command::set_receiver_connection_state(self(), true);
+    // Tried once: a receiver that answers late or not at all answers a request sent again
+    // as well, and each of those answers would come after this request's end. The next
+    // change a device tells asks again.
+    written = Vxr10Command::set_receiver_connection_state(self(), true, RequestOptions::NoRetry);
   } catch (...) {
     written = make_exceptional_future<void>(std::current_exception());
   }
@@ -725,12 +810,25 @@ void TavrinBus::report_connections_again() {
             }
             auto bus = weak.lock();
             if (!bus) return;
-            bus->m_askWindow = false;  // a failed write closes the window too
-            for (int32_t slot : bus->m_connectionPasses.answersEnded()) bus->queueConnectionPass(slot);
+            // Answered in full already (the receiver reported before it acknowledged): what
+            // it reports from now on is told. Else its reports still answer the request
+            // for a while, whether the write was acknowledged, failed or timed out.
+            bool answered = false;
+            {
+              std::lock_guard lock(bus->m_reportAgainMutex);
+              answered = bus->m_askAnswered;
+              if (answered) bus->m_askWindow = false;
+            }
+            if (!answered) bus->busTimer(kAnswerPeriodTimer)->start(kAnswerPeriodMs);
             bus->connectionsReportedAgain();
           },
           "TavrinBus::report_connections_again")
       .ignore();
+}
+
+bool TavrinBus::links_request_under_way() {
+  std::lock_guard lock(m_reportAgainMutex);
+  return m_reportAgainRunning;
 }
 
 void TavrinBus::connectionsReportedAgain() {
@@ -743,6 +841,47 @@ void TavrinBus::connectionsReportedAgain() {
   if (again) report_connections_again();
 }
 
+void TavrinBus::releaseAnswers() {
+  busTimer(kAnswerBoundTimer)->stop();
+  for (int32_t slot : m_connectionPasses.answersEnded()) queueConnectionPass(slot);
+}
+
+void TavrinBus::answerHeld() {
+  if (!answersComplete()) {
+    busTimer(kAnswerBoundTimer)->start_if_inactive(kAnswerBoundMs);
+    return;
+  }
+  releaseAnswers();
+  // Every slot has answered: once the request has ended, what comes next is told.
+  bool closed = false;
+  {
+    std::lock_guard lock(m_reportAgainMutex);
+    m_askAnswered = true;
+    if (!m_reportAgainRunning) {
+      m_askWindow = false;
+      closed = true;
+    }
+  }
+  if (closed) busTimer(kAnswerPeriodTimer)->stop();
+}
+
+bool TavrinBus::answersComplete() {
+  // Every slot the receiver holds answers once; a loss may still be followed by the same
+  // device's return (a receiver that reports a device gone and back), so an answer that
+  // tells a connected device gone waits for more.
+  const auto waiting = m_connectionPasses.waiting();
+  bool held = false;
+  for (int32_t slot = 0; slot < m_slotCount; ++slot) {
+    const auto& w = waiting[static_cast<size_t>(slot)];
+    auto device = slotDevice(slot);
+    if (w.passPending || (!device && !w.heldAnswer)) continue;
+    if (!w.heldAnswer) return false;
+    if (!w.connected && device && device->connected()) return false;
+    held = true;
+  }
+  return held;
+}
+
 void TavrinBus::reportMismatch() {
   auto manager = m_manager.lock();
   if (!manager) return;
@@ -753,8 +892,8 @@ void TavrinBus::reportMismatch() {
 }
 
 void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType device_type,
-                                ProtocolType protocol_type, bool connected, bool fake_device_arrival,
-                                bool answers_ask) {
+                                ProtocolType protocol_type, bool connected, bool fake_device_arrival, bool answers_ask,
+                                bool left_meanwhile) {
   VUROV_TRACE(kTag, runtime_log::kInfo,
               "TavrinBus::perform_arrival(index=%0x, pid=%0x, device_type=%d, protocol_type=%d, connected=%d, "
               "fake_device_arrival=%d, answers_ask=%d)",
@@ -774,10 +913,12 @@ void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, i
     }
     setSlot(index, std::make_shared<TavrinDevice>(bus, index, pid, device_type, protocol_type, connected));
     created = true;
-  } else if (answers_ask && existing->connected() == connected) {
-    // The receiver's answer to our request finds the link as it was: the device neither
-    // left nor came back, and nothing is told.
-    VUROV_TRACE(kTag, runtime_log::kInfo, "  index %d answered with its link unchanged (connected=%d)", index,
+  } else if (existing->connected() == connected && !(connected && left_meanwhile)) {
+    // The report finds the link as it is known, whether it answers a request of ours or
+    // comes on its own, before or after the request's end: the device neither left nor
+    // came back, and nothing changes. (Notices taken in with it that told the link gone
+    // and back are a connection again.)
+    VUROV_TRACE(kTag, runtime_log::kInfo, "  index %d reported with its link unchanged (connected=%d)", index,
                 connected ? 1 : 0);
     return;
   }
@@ -799,14 +940,31 @@ void TavrinBus::recordArrival(int32_t index, const TavrinConnectionPasses::Arriv
   if (index < 0 || index >= m_slotCount) return;
   if (arrival.duringEnumeration) {
     size_t count = 0;
+    std::shared_ptr<promise<void>> awaited;
     {
       std::lock_guard lock(m_arrivalMutex);
       ++m_arrivals[index];
       count = m_arrivals.size();
+      if (m_arrivalsAwaited && static_cast<int32_t>(count) >= m_expectedCount.load())
+        awaited = std::move(m_arrivalsAwaited);
     }
     VUROV_TRACE(kTag, runtime_log::kInfo, "   -- arrival count so far: %d", static_cast<int>(count));
+    if (awaited) awaited->set_value();
   }
-  if (m_connectionPasses.recordArrival(index, arrival)) queueConnectionPass(index);
+  if (m_connectionPasses.recordArrival(index, arrival)) {
+    queueConnectionPass(index);
+  } else if (arrival.answersAsk) {
+    answerHeld();
+  }
+}
+
+void TavrinBus::enumerationAnswersIn() {
+  std::shared_ptr<promise<void>> awaited;
+  {
+    std::lock_guard lock(m_arrivalMutex);
+    awaited = std::move(m_arrivalsAwaited);
+  }
+  if (awaited) awaited->set_value();
 }
 
 void TavrinBus::recordRemoval(int32_t index) {
@@ -834,7 +992,7 @@ void TavrinBus::runConnectionPass(int32_t index) {
     if (work.removal) perform_removal(self(), index);
     if (const auto& a = work.arrival)
       perform_arrival(self(), index, a->pid, a->deviceType, a->protocolType, a->connected, a->duringEnumeration,
-                      a->answersAsk);
+                      a->answersAsk, a->leftMeanwhile);
   } catch (const std::exception& error) {
     VUROV_TRACE(kTag, runtime_log::kError, "TavrinBus: connection pass of index %d failed: %s", index, error.what());
   }

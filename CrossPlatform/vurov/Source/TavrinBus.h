@@ -39,8 +39,14 @@
 //
 // One attempt reads the connection state (the expected count), opens the enumeration
 // window, asks the receiver to report every paired device and closes the window when that
-// write is answered; it succeeds when the number of distinct slots reported equals the
-// expected count. A mismatch is reported to the manager as TavrinFakeArrivalMismatch.
+// write is answered and the reports are in (a receiver may acknowledge before it reports:
+// the arrivals still missing are waited for, up to a bound); it succeeds when the number of
+// distinct slots reported equals the expected count. A mismatch is reported to the manager
+// as TavrinFakeArrivalMismatch.
+//
+// A connection report that finds a slot's device with the link the library knows changes
+// nothing, whether it answers a request of ours or comes on its own, and whenever it comes
+// (unless notices taken in with it told the link gone meanwhile).
 
 #include <atomic>
 #include <cstdint>
@@ -156,7 +162,8 @@ class TavrinBus : public IDevice,
   virtual std::vector<std::shared_ptr<IHardwareDevice>> internal_devices();
   std::vector<std::shared_ptr<TavrinDevice>> internal_paired_devices();
   void perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType device_type,
-                       ProtocolType protocol_type, bool connected, bool fake_device_arrival, bool answers_ask = false);
+                       ProtocolType protocol_type, bool connected, bool fake_device_arrival, bool answers_ask = false,
+                       bool left_meanwhile = false);
   void perform_removal(std::shared_ptr<TavrinBus> bus, int32_t index);
   // `told`: the change came from the device's own notice, not from an answer to a request
   // of ours for the receiver's links (which the slot device does not count as told).
@@ -206,6 +213,10 @@ class TavrinBus : public IDevice,
   int32_t expected_count() const { return m_expectedCount.load(); }
   size_t arrival_count();
   uint64_t connection_passes_run() const { return m_connectionPasses.passesRun(); }
+  // Requests for the links sent (the engine's retries of one not counted), and whether one
+  // is under way.
+  uint64_t links_requests() const { return m_linksRequests.load(); }
+  bool links_request_under_way();
   size_t discoveries_pending() const { return m_discoveries.pendingCount(); }
   size_t discoveries_completed() const { return m_discoveries.completedCount(); }
 
@@ -258,6 +269,16 @@ class TavrinBus : public IDevice,
   void reportMismatch();
   // The request of report_connections_again ended: the one asked for meanwhile follows.
   void connectionsReportedAgain();
+  // The answers to a request for the links that wait are carried out, each slot's once.
+  void releaseAnswers();
+  // An answer was held: released at once when every slot has answered with a link that is
+  // no loss (nothing more is to come), else within the bound.
+  void answerHeld();
+  bool answersComplete();
+  // The timer of `id` on the bus's clock, made at its first use.
+  std::shared_ptr<ITimer> busTimer(int32_t id);
+  // The enumeration's arrivals reached the count, or their wait ran out.
+  void enumerationAnswersIn();
 
   static inline std::atomic<int32_t> g_instanceCount{0};
 
@@ -281,15 +302,23 @@ class TavrinBus : public IDevice,
   // Notification bits and enumeration.
   std::atomic<bool> m_notificationsEnabled{false};
   std::atomic<bool> m_enumerationWindow{false};
-  // Open while a request of report_connections_again is under way: the links reported
-  // meanwhile answer it. An answer that finds a device's link as the library knows it
-  // changes nothing, and no link change an answer brings counts as told by the device.
+  // Open from a request of report_connections_again until every slot has answered and
+  // the request has ended, or a while after its end (a receiver may acknowledge the
+  // request before it reports, or report after the request timed out): the links reported
+  // meanwhile answer it. They are held and carried out together, each slot's once, when
+  // every slot has answered, or within a bound of the first one held, so that no change
+  // hides for longer. No link change an answer brings counts as told by the device.
+  // Written under m_reportAgainMutex.
   std::atomic<bool> m_askWindow{false};
+  std::mutex m_timersMutex;  // leaf lock: the timers below, made at their first use
+  std::map<int32_t, std::shared_ptr<ITimer>> m_busTimers;
   // report_connections_again: whether its request is under way, and whether another was
   // asked for meanwhile. Leaf lock.
   std::mutex m_reportAgainMutex;
   bool m_reportAgainRunning = false;
   bool m_reportAgainWanted = false;
+  bool m_askAnswered = false;  // every slot answered the latest request
+  std::atomic<uint64_t> m_linksRequests{0};
   std::atomic<bool> m_softwarePresent{false};
   std::atomic<bool> m_registerZeroMonitoring{false};
   // The restore of register 0x00, on the bus executor only. At most one runs at a time; an
@@ -321,6 +350,9 @@ class TavrinBus : public IDevice,
   std::atomic<int32_t> m_expectedCount{0};
   std::mutex m_arrivalMutex;
   std::map<int32_t, int32_t> m_arrivals;
+  // While an attempt waits for arrivals that follow the receiver's acknowledgement: kept
+  // when the count is reached or the wait runs out. Under the arrival mutex.
+  std::shared_ptr<promise<void>> m_arrivalsAwaited;
   const int32_t m_slotCount;
   TavrinConnectionPasses m_connectionPasses{m_slotCount};
   std::mutex m_enumeratingMutex;

@@ -18,9 +18,12 @@ bool TavrinConnectionPasses::recordArrival(int32_t slot, const Arrival& arrival)
   Slot& s = m_slots[static_cast<size_t>(slot)];
   const bool duringEnumeration = arrival.duringEnumeration || (s.work.arrival && s.work.arrival->duringEnumeration);
   const bool answersAsk = arrival.answersAsk && (!s.work.arrival || s.work.arrival->answersAsk);
+  const bool toldGone = s.work.arrival && !s.work.arrival->answersAsk && !s.work.arrival->connected;
+  const bool leftMeanwhile = arrival.leftMeanwhile || toldGone || (s.work.arrival && s.work.arrival->leftMeanwhile);
   s.work.arrival = arrival;
   s.work.arrival->duringEnumeration = duringEnumeration;
   s.work.arrival->answersAsk = answersAsk;
+  s.work.arrival->leftMeanwhile = leftMeanwhile;
   return handle(s, arrival.answersAsk ? Event::Answer : Event::Notification);
 }
 
@@ -31,6 +34,20 @@ std::vector<int32_t> TavrinConnectionPasses::answersEnded() {
     if (m_slots[slot].state == State::Held && handle(m_slots[slot], Event::AnswersEnd))
       start.push_back(static_cast<int32_t>(slot));
   return start;
+}
+
+std::vector<TavrinConnectionPasses::Waiting> TavrinConnectionPasses::waiting() const {
+  std::vector<Waiting> slots(m_slots.size());
+  std::lock_guard lock(m_mutex);
+  for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+    const Slot& s = m_slots[slot];
+    if (s.state == State::Held && s.work.arrival) {
+      slots[slot].heldAnswer = true;
+      slots[slot].connected = s.work.arrival->connected;
+    }
+    slots[slot].passPending = s.state == State::Queued || s.state == State::Running || s.state == State::Again;
+  }
+  return slots;
 }
 
 bool TavrinConnectionPasses::recordRemoval(int32_t slot) {

@@ -22,12 +22,15 @@
 // latest arrival (product, kind and link state of the newest notification). A removal
 // drops an arrival recorded before it; an arrival recorded during the enumeration window
 // stays one for the pass that takes it in; an arrival counts as an answer to a request for
-// the links only when every notification it took in was one.
+// the links only when every notification it took in was one; and it keeps whether a
+// notification it took in (not an answer, which tells only the link of the moment) told
+// the link gone.
 //
 // An answer is a report in answer to a request for the receiver's links; on a slot with no
-// pass queued or under way it waits for the request's end, so that what the answers of a
-// request amount to is carried out once, in one pass (a receiver whose answer tells a
-// device gone and back costs no disconnection). Any other event treats it as a notification.
+// pass queued or under way it waits for its release (the bus releases the answers of a
+// request together), so that what they amount to is carried out once, in one pass (a
+// receiver whose answer tells a device gone and back costs no disconnection). Any other
+// event treats it as a notification.
 //
 // Threads: notifications on the receiver's read thread, passes on the bus executor; one
 // mutex, a leaf lock.
@@ -50,6 +53,9 @@ class TavrinConnectionPasses {
     bool connected = false;
     bool duringEnumeration = false;  // a report the enumeration asked for: no plug event
     bool answersAsk = false;         // a report answering a request for the links, alone
+    // A notification taken in before the latest told the link gone: the device left and
+    // came back, though the latest report finds its link as it was.
+    bool leftMeanwhile = false;
   };
   struct Work {
     bool removal = false;            // first the slot's device is removed
@@ -62,9 +68,17 @@ class TavrinConnectionPasses {
   // A slot outside the receiver's records nothing.
   bool recordArrival(int32_t slot, const Arrival& arrival);
   bool recordRemoval(int32_t slot);
-  // The request for the links ended: the slots whose answers waited for it, each to have a
+  // The answers held so far are released: the slots whose answers waited, each to have a
   // pass started.
   std::vector<int32_t> answersEnded();
+  // Per slot, the link that the answers held for it say (none: no answer held, or the slot
+  // is not waiting for answers, as a slot whose pass is queued or under way).
+  struct Waiting {
+    bool heldAnswer = false;   // an answer waits for its release
+    bool connected = false;    // the link it says
+    bool passPending = false;  // a notification's pass is queued or under way
+  };
+  std::vector<Waiting> waiting() const;
 
   // A pass for the slot begins: the work recorded up to now.
   Work begin(int32_t slot);

@@ -98,9 +98,11 @@ future<T> ready(T value) {
 
 }  // namespace
 
-future<void> Vxr10Command::set_receiver_connection_state(std::shared_ptr<IDevice> device, bool reportAll) {
+future<void> Vxr10Command::set_receiver_connection_state(std::shared_ptr<IDevice> device, bool reportAll,
+                                                         RequestOptions options) {
   VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::set_receiver_connection_state enter");
-  auto reply = send(device, vxr10::set_receiver_connection_state_request(reportAll));
+  auto reply = device->send(vxr10::set_receiver_connection_state_request(reportAll), Cached::No, kNoEcho,
+                            MergeFunction{}, 0, options);
   reply.on(immediate());
   return reply.then([](future<std::vector<Byte>>& f) { f.get(); }, "set_receiver_connection_state");
 }

@@ -26,7 +26,9 @@ class Vxr10Command {
   Vxr10Command() = delete;
 
   // ---- connection state and names -------------------------------------------------
-  static future<void> set_receiver_connection_state(std::shared_ptr<IDevice> device, bool reportAll);
+  // `options` go with the request (the request for the links again is tried once).
+  static future<void> set_receiver_connection_state(std::shared_ptr<IDevice> device, bool reportAll,
+                                                    RequestOptions options = RequestOptions::None);
   static future<ReceiverConnectionStateResponse> read_receiver_connection_state(std::shared_ptr<IDevice> device);
   // `bleTorvReceiver`: the receiver belongs to the newer family, whose names come in parts
   // of 13 and then 14 characters; part 0 reads and joins all parts.

@@ -263,6 +263,34 @@ TEST_F(RequestEngineTest, DeviceAnsweringOnlyPingsFailsAfterTenAttempts) {
   EXPECT_FALSE(engine_->quarantined());
 }
 
+// A request asked for one attempt takes the outcome of that attempt, for a device that
+// stays silent as for one that answers only pings: it is written once, not retried, and
+// the device is neither pinged nor quarantined for it. Answered, it succeeds as any other.
+TEST_F(RequestEngineTest, ARequestOfOneAttemptIsWrittenOnceWhateverTheDeviceAnswers) {
+  engine_->set_command_timeout(20);
+  engine_->set_retry_delay([](int) { return 0u; });
+  const struct {
+    const char* name;
+    std::function<bool(const Bytes&)> answered;
+    ErrorCode outcome;
+  } cases[] = {
+      {"silent", [](const Bytes&) { return false; }, ErrorCode::NoResponse},
+      {"answering only pings", [](const Bytes& w) { return isPing(w); }, ErrorCode::NoResponse},
+      {"answering", nullptr, ErrorCode::Success},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = host_->writes().size();
+    host_->setAnswerFilter(c.answered);
+    EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::NoRetry)), c.outcome);
+    const auto writes = host_->writes();
+    ASSERT_EQ(writes.size(), before + 1) << "retried or pinged";
+    EXPECT_EQ(writes.back(), getFeature(0xB));
+    EXPECT_FALSE(engine_->quarantined());
+    EXPECT_EQ(host_->unresponsiveEvents(), 0);
+  }
+}
+
 TEST_F(RequestEngineTest, SoftwareIdSwitchesAfterAConflict) {
   struct Row {
     uint32_t start;

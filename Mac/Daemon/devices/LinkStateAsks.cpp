@@ -6,3 +6,10 @@ bool LinkStateAsks::askFor(const vurov::IDevice* device, std::uint64_t told) {
   entry->second = told;
   return true;
 }
+
+bool LinkStateAsks::askAgainLaterFor(const vurov::IDevice* device, std::uint64_t told) {
+  auto [entry, made] = askedAgainAt_.try_emplace(device, told);
+  if (!made && entry->second >= told) return false;
+  entry->second = told;
+  return true;
+}

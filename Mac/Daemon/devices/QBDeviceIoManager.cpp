@@ -113,14 +113,45 @@ void QBDeviceIoManager::deliverConnectionChanges() {
     if (delegate_ && delegate_->isDeviceInVelmoraList(change.device)) continue;
     // A connection after a disconnection: the object hears of the disconnection first.
     if (change.disconnectedMeanwhile) disconnectNow(change.device);
-    if (change.connected) onConnectHandler(change.device, change.settingsRetained);
+    if (change.connected) {
+      onConnectHandler(change.device, change.settingsRetained);
+      // Back: a loss waiting to have its link asked for again has nothing left to ask.
+      cancelLossAskAgain(change.device.get());
+    }
     // The last notice of a burst may have been lost, and so may the notice after a
     // disconnection (a burst the library coalesced itself ends in one): the link is asked
     // for again, once for what the device told since its last ask (LinkStateAsks).
-    if ((change.changes > 1 || !change.connected) &&
-        linkStateAsks_.askFor(change.device.get(), library_device::linkChangesTold(change.device)))
+    const std::uint64_t told = library_device::linkChangesTold(change.device);
+    if ((change.changes > 1 || !change.connected) && linkStateAsks_.askFor(change.device.get(), told))
       library_device::askLinkStateAgain(change.device);
+    else if (!change.connected && linkStateAsks_.askAgainLaterFor(change.device.get(), told))
+      askLinkStateAgainLater(change.device);
   }
+}
+
+void QBDeviceIoManager::askLinkStateAgainLater(const DevicePtr& device) {
+  // A loss nobody told (a receiver's answer): the notice of the device's return may have
+  // been lost too. Asked once more after the bound; the device's return before then
+  // cancels the ask.
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  std::weak_ptr<vurov::IDevice> weakDevice = device;
+  auto& pending = lossAsksAgain_[device.get()];
+  if (pending) pending->cancel();
+  pending = mainLoop().addTimer(kLossAskedAgainAfter, [weak, weakDevice] {
+    auto self = weak.lock();
+    auto device = weakDevice.lock();
+    if (!self || !device) return;
+    self->lossAsksAgain_.erase(device.get());
+    QBDravikDevice::Pointer object;
+    if (!self->isKnownDevice(device, &object) || object->isConnected()) return;
+    corv::trace(kTag, 1, "-- %s is still listed disconnected: its link is asked for again",
+                object->description().c_str());
+    library_device::askLinkStateAgain(device);
+  });
+}
+
+void QBDeviceIoManager::cancelLossAskAgain(const vurov::IDevice* device) {
+  if (auto pending = lossAsksAgain_.extract(device)) pending.mapped()->cancel();
 }
 
 // ---- listing ---------------------------------------------------------------------------------
@@ -333,6 +364,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
   connectionEvents_.forget(device.get());
   linkStateAsks_.forget(device.get());
+  cancelLossAskAgain(device.get());
   // Whatever still reads the device as it arrives ends first (its object goes with it).
   if (auto* arrivals = arrivals_.existing()) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),

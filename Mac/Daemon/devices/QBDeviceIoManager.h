@@ -21,9 +21,12 @@
 // disconnection (a burst the library coalesced itself ends in one): nothing would tell the
 // link again, so the receiver is asked to report its devices' links once more, at most once
 // for each change the device's own notices told (LinkStateAsks); the receiver's answers
-// never ask again. The library's other connection events follow them through the same
-// executor, in the order they came.
+// never ask again; a loss learned from them has the link asked for once more after a
+// bound (kLossAskedAgainAfter), in case the device's return went unheard as well, and
+// its return before then drops the ask. The library's other connection events follow them
+// through the same executor, in the order they came.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -46,6 +49,7 @@
 #include "Mac/Daemon/devices/QBVelmoraDeviceManagerProtocol.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
 
 class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::ArrivalRemoval>,
                           public vurov::Subscriber<vurov::IIDevice::Report>,
@@ -53,6 +57,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
                           public std::enable_shared_from_this<QBDeviceIoManager> {
  public:
   using DevicePtr = std::shared_ptr<vurov::IDevice>;
+  // How long a loss nobody told waits before its link is asked for once more.
+  static constexpr runloop::Duration kLossAskedAgainAfter = std::chrono::seconds(5);
   using DeviceList = std::vector<DevicePtr>;
 
   struct Configuration {
@@ -216,6 +222,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   void startConnectionDelivery();
   // Main loop: the connection changes the inbox holds, each device brought to its latest state.
   void deliverConnectionChanges();
+  void askLinkStateAgainLater(const DevicePtr& device);
+  void cancelLossAskAgain(const vurov::IDevice* device);
   void disconnectNow(const DevicePtr& device);
 
   Configuration configuration_;
@@ -231,5 +239,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   QBVelmoraDeviceManagerProtocol* delegate_ = nullptr;
   ConnectionEventInbox connectionEvents_;
   LinkStateAsks linkStateAsks_;
+  // The asks of a loss nobody told, waiting for their time (LinkStateAsks) while the
+  // device stays away.
+  std::map<const vurov::IDevice*, runloop::SourceRef> lossAsksAgain_;
   vurov::child_executor executor_;
 };

@@ -28,6 +28,7 @@
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
 #include "Simulator/HostFeatures.h"
 #include "Simulator/VextorLayout.h"
+#include "Simulator/WirelessStatusFeature.h"
 #include "testing/FileModes.h"
 #include "testing/Patience.h"
 
@@ -978,7 +979,21 @@ class SharedReceiverScenario : public DeviceManagerScenario {
  protected:
   static constexpr std::uint16_t kPids[] = {0x4082, 0x4088, 0x4089, 0x408A};
 
+  // A receiver that answers only after its requests' time-out: their time-out is this
+  // short, so that it answers in a test's time.
+  static constexpr std::uint32_t kLateReceiverTimeoutMs = 1000;
+
   void adjustServices(vurov::DeviceManagerServices& services) override {
+    services.retry_delay_percent = 1;
+    services.createTavrinBus = [clock = deviceClock](
+                                   std::shared_ptr<vurov::IDeviceManager> manager,
+                                   std::shared_ptr<vurov::IHardwareDevice> hwdev, int slots,
+                                   std::shared_ptr<vurov::Configuration>) -> std::shared_ptr<vurov::IDevice> {
+      const std::uint32_t swid = manager->swid();
+      auto bus = vurov::TavrinBus::CreateTavrinBus(std::move(manager), std::move(hwdev), slots, swid);
+      bus->set_timer_clock(clock);
+      return bus;
+    };
     services.createDevice = [clock = deviceClock](
                                 std::shared_ptr<vurov::IDeviceManager> manager,
                                 std::shared_ptr<vurov::IHardwareDevice> hwdev,
@@ -1030,8 +1045,14 @@ class SharedReceiverScenario : public DeviceManagerScenario {
     std::snprintf(prefix, sizeof prefix, "0x%04x ", kPids[slot]);
     return RecordingImplementation::linesStartingWith(prefix + what);
   }
-  // The requests that had the receiver report its devices' links.
-  long asksForTheLinks() const {
+  // The requests that had the receiver report its devices' links (a request the library
+  // sent again after its time-out counted once).
+  long asksForTheLinks() {
+    auto bus = listedDevice<vurov::TavrinBus>(0xC52B);
+    return bus ? static_cast<long>(bus->links_requests()) : -1;
+  }
+  // The same, as they reached the receiver.
+  long asksReceived() const {
     const sim::Bytes ask{0x10, 0xFF, 0x80, 0x02, 0x02, 0x00, 0x00};
     const auto received = receiver->received();
     return std::count(received.begin(), received.end(), ask);
@@ -1056,6 +1077,12 @@ class SharedReceiverScenario : public DeviceManagerScenario {
   // behind whatever they queued, and the main loop took in what the library told it.
   bool settled() {
     if (!deviceClock->waitForDueWaitsToWake()) return false;
+    // The receiver's answers to a request for the links have all come in: the request has
+    // ended and the receiver holds none back for its time.
+    auto bus = listedDevice<vurov::TavrinBus>(0xC52B);
+    if (bus && !vurov::manager_testing::eventually(
+                   [&] { return !bus->links_request_under_way() && receiverLink->answersWaiting() == 0; }))
+      return false;
     for (int round = 0; round < 3; ++round) {
       for (std::size_t slot = 0; slot < models.size(); ++slot) {
         auto device = listedDevice<vurov::Device>(kPids[slot]);
@@ -1077,9 +1104,11 @@ class SharedReceiverScenario : public DeviceManagerScenario {
 
 // What happens to the device in slot 1.
 enum class LinkStory { OneDisconnection, BurstOfFiveFlaps, OffHalfAMinute, ReceiverFlapsInEveryAnswer };
+using LinkAnswers = sim::SimulatedReceiver::LinkAnswers;
 struct SharedReceiverCase {
   std::size_t devices;
   LinkStory story;
+  LinkAnswers order;  // how the receiver answers a request for the links
 };
 
 class SharedReceiverStories : public SharedReceiverScenario,
@@ -1087,13 +1116,24 @@ class SharedReceiverStories : public SharedReceiverScenario,
 
 // One device of several on a receiver loses its link and gets it back. The receiver is
 // asked for its links again, and its answer, which reports every paired device, sets
-// nothing up again: after a minute of quiet the device that left was disconnected and
+// nothing up again, in whichever order the receiver answers (acknowledging first and
+// reporting after, reporting first, answering only after the request timed out, never
+// acknowledging): after a minute of quiet the device that left was disconnected and
 // connected again (once each, a burst at most once a flap), every other device kept its
 // connection untouched, and the receiver was asked no more than once for each change the
 // device told.
 TEST_P(SharedReceiverStories, OnlyTheDeviceThatLeftIsSetUpAgainAndTheAsksAreBounded) {
-  const auto [count, story] = GetParam();
+  const auto [count, story, order] = GetParam();
   ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(count));
+  receiver->setLinkAnswers(order);
+  if (order == LinkAnswers::kAfterTimeout) {
+    auto bus = listedDevice<vurov::TavrinBus>(0xC52B);
+    ASSERT_TRUE(bus);
+    bus->engine().set_command_timeout(kLateReceiverTimeoutMs);
+    receiverLink->setLinkAnswerDelays(std::chrono::milliseconds(20),
+                                      std::chrono::milliseconds(2 * kLateReceiverTimeoutMs));
+  }
+  const long receivedBefore = asksReceived();
   if (story == LinkStory::ReceiverFlapsInEveryAnswer) receiver->answerLinkRequestsWithAFlap(true);
   std::vector<std::size_t> disconnections, connections;
   for (std::size_t slot = 0; slot < count; ++slot) {
@@ -1151,6 +1191,10 @@ TEST_P(SharedReceiverStories, OnlyTheDeviceThatLeftIsSetUpAgainAndTheAsksAreBoun
     EXPECT_GE(asks, 1) << "the link was not asked for again after the disconnection";
   }
   EXPECT_LE(asks, static_cast<long>(told)) << "the receiver was asked for its links more often than the device told";
+  // A receiver that answers in time gets each request once.
+  if (order == LinkAnswers::kReplyFirst || order == LinkAnswers::kReportsFirst) {
+    EXPECT_EQ(asksReceived() - receivedBefore, asks);
+  }
   EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
 }
 
@@ -1194,24 +1238,94 @@ TEST_F(SharedReceiverScenario, AFloodWhoseLastNoticeIsLostLeavesTheOtherDeviceOn
   EXPECT_LT(asks, static_cast<long>(kChanges / 100)) << "the links were asked for once a change";
 }
 
-const SharedReceiverCase kSharedReceiverCases[] = {
-    {2, LinkStory::OneDisconnection},
-    {4, LinkStory::OneDisconnection},
-    {2, LinkStory::BurstOfFiveFlaps},
-    {4, LinkStory::BurstOfFiveFlaps},
-    {2, LinkStory::OffHalfAMinute},
-    {4, LinkStory::OffHalfAMinute},
-    {2, LinkStory::ReceiverFlapsInEveryAnswer},
-    {4, LinkStory::ReceiverFlapsInEveryAnswer},
-};
+// The device's own notice tells that it lost its settings (its wireless status asks for
+// its configuration), alone or after the receiver's connection report of the device the
+// library knows connected (a power cycle whose disconnection notice was lost): the library
+// takes its settings for lost and the agent sets it up again, each time. None of that is a
+// change of its link the device told, and the receiver is never asked for its links.
+TEST_F(SharedReceiverScenario, LostSettingsAskForNoLinksOnlyToldChangesDo) {
+  ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(2));
+  const long asksBefore = asksForTheLinks();
+  const std::size_t otherSetUps = lines(1, "setup").size();
+  for (int loss = 0; loss < 4; ++loss) {
+    SCOPED_TRACE(loss);
+    const std::size_t setUps = lines(0, "setup").size();
+    if (loss % 2 == 1) tell(0, true);  // power-cycled: only its connection is reported
+    sim::Bytes notice = sim::wirelessStatusEvent(*models[0].device, true, true, false);
+    notice[1] = 1;  // from the device in slot 0
+    receiverLink->send(notice);
+    ASSERT_TRUE(runMainUntil([&] { return lines(0, "setup").size() > setUps; }));
+    ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  }
+  EXPECT_EQ(asksForTheLinks(), asksBefore) << "a loss of settings asked for the links";
+  EXPECT_EQ(lines(1, "setup").size(), otherSetUps);
+  // A change the device told does ask.
+  tell(0, false);
+  ASSERT_TRUE(runMainUntil([&] { return !manager->deviceObjects()[0]->isConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  EXPECT_EQ(asksForTheLinks(), asksBefore + 1);
+}
+
+// The device in slot 1 goes down and up again at the receiver, both notices lost; a
+// receiver's answer (to the ask the device in slot 0 caused) brings its loss, while its
+// return is still unheard. Nothing the device told asks for its link, so it is listed
+// disconnected: after a while its link is asked for once more, and it ends listed
+// connected and set up. It is asked once for that loss, at its time and not before.
+TEST_F(SharedReceiverScenario, ALossLearnedFromAnAnswerIsAskedForOnceMoreAndEndsListedRight) {
+  ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(2));
+  auto lost = manager->deviceObjects()[1];
+  const std::size_t setUps = lines(1, "setup").size();
+  receiver->setLinkUp(1, false);  // no notice
+  const long asksBefore = asksForTheLinks();
+  tell(0, false);
+  ASSERT_TRUE(
+      runMainUntil([&] { return !manager->deviceObjects()[0]->isConnected() && asksForTheLinks() > asksBefore; }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(1)));
+  receiver->setLinkUp(1, true);  // back, its notice lost too
+  // The answer's loss is carried out within its bound.
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(10)));
+  ASSERT_TRUE(runMainUntil([&] { return !lost->isConnected(); }));
+  tell(0, true);
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects()[0]->isConnected(); }));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  const long asksAtLoss = asksForTheLinks();
+
+  mainLoop.advance(QBDeviceIoManager::kLossAskedAgainAfter - std::chrono::seconds(1));
+  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(1)));
+  EXPECT_EQ(asksForTheLinks(), asksAtLoss) << "the loss asked before its time";
+  EXPECT_FALSE(lost->isConnected());
+  mainLoop.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(runMainUntil([&] { return asksForTheLinks() > asksAtLoss; }));
+  ASSERT_TRUE(runMainUntil([&] { return lost->isConnected() && lines(1, "setup").size() > setUps; }));
+  for (int minute = 0; minute < 3; ++minute) {
+    mainLoop.advance(std::chrono::seconds(60));
+    ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
+  }
+  EXPECT_EQ(asksForTheLinks(), asksAtLoss + 1) << "the loss was asked for more than once";
+  EXPECT_TRUE(lost->isConnected());
+  EXPECT_TRUE(manager->deviceObjects()[0]->isConnected());
+  EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
+}
+
+std::vector<SharedReceiverCase> sharedReceiverCases() {
+  std::vector<SharedReceiverCase> cases;
+  for (LinkAnswers order :
+       {LinkAnswers::kReplyFirst, LinkAnswers::kReportsFirst, LinkAnswers::kAfterTimeout, LinkAnswers::kNoReply})
+    for (LinkStory story : {LinkStory::OneDisconnection, LinkStory::BurstOfFiveFlaps, LinkStory::OffHalfAMinute,
+                            LinkStory::ReceiverFlapsInEveryAnswer})
+      for (std::size_t devices : {2u, 4u}) cases.push_back({devices, story, order});
+  return cases;
+}
 
 std::string sharedReceiverCaseName(const ::testing::TestParamInfo<SharedReceiverCase>& info) {
   static const char* const kStories[] = {"OneDisconnection", "BurstOfFiveFlaps", "OffHalfAMinute",
                                          "ReceiverFlapsInEveryAnswer"};
-  return std::string(kStories[static_cast<int>(info.param.story)]) + "Of" + std::to_string(info.param.devices);
+  static const char* const kOrders[] = {"ReplyFirst", "ReportsFirst", "AfterTimeout", "NoReply"};
+  return std::string(kStories[static_cast<int>(info.param.story)]) + "Of" + std::to_string(info.param.devices) +
+         kOrders[static_cast<int>(info.param.order)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Receivers, SharedReceiverStories, ::testing::ValuesIn(kSharedReceiverCases),
+INSTANTIATE_TEST_SUITE_P(Receivers, SharedReceiverStories, ::testing::ValuesIn(sharedReceiverCases()),
                          sharedReceiverCaseName);
 
 }  // namespace
