@@ -60,6 +60,8 @@ constexpr Verb kVerbs[] = {
     {"pivexheld", Action::kPivexHeld, Argument::kNone},
     {"wheelmode", Action::kWheelMode, Argument::kNone},
     {"linkanswers", Action::kLinkAnswers, Argument::kCount},
+    {"linkflap", Action::kLinkFlap, Argument::kCount},
+    {"linkasks", Action::kLinkAsks, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -138,7 +140,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
                     "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, "
                     "busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, "
                     "refuseactivity, activityleft, wheel, dial, thumbwheel, led, remap, pivex, pivexlate, pivexheld, "
-                    "wheelmode or linkanswers)");
+                    "wheelmode, linkanswers, linkflap or linkasks)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -256,6 +258,9 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       if (command.count < std::size(kOrders)) receiver.setLinkAnswers(kOrders[command.count]);
       return {};
     }
+    case Action::kLinkFlap:
+      receiver.answerLinkRequestsWithAFlap(command.count != 0);
+      return {};
     case Action::kPivex: {
       using Way = PivexAnswers::Way;
       static constexpr Way kWays[] = {Way::kPrompt, Way::kHeld, Way::kBusy, Way::kSilent};
@@ -269,6 +274,7 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kPivexHeld:
     case Action::kWheelMode:
     case Action::kActivityLeft:
+    case Action::kLinkAsks:
     case Action::kReporting:
     case Action::kWrites:
     case Action::kRemap:
@@ -369,8 +375,15 @@ std::optional<std::string> unknownControlLine(const ControlCommand& command, con
 }
 
 std::optional<std::string> receiverAnswerLine(const ControlCommand& command, const SimulatedReceiver& receiver) {
-  if (command.action != Action::kActivityLeft) return std::nullopt;
   char line[48];
+  if (command.action == Action::kLinkAsks) {
+    const auto received = receiver.received();
+    const auto asks = std::count_if(received.begin(), received.end(),
+                                    [](const Bytes& request) { return SimulatedReceiver::asksForTheLinks(request); });
+    std::snprintf(line, sizeof line, "linkasks %X %ld", command.slot, static_cast<long>(asks));
+    return line;
+  }
+  if (command.action != Action::kActivityLeft) return std::nullopt;
   std::snprintf(line, sizeof line, "activityleft %X %d", command.slot, receiver.activityReadsRefusedLeft());
   return line;
 }

@@ -80,6 +80,11 @@
 //                        0), the reports first (1), both after the host's time-out (2), or
 //                        the reports without an acknowledgement (3); the slot names any
 //                        paired device
+//   linkflap SLOT N      N = 1: the receiver answers every request to report its devices
+//                        with each paired device's link gone and back (a disconnection,
+//                        then the device's link); N = 0: with the links alone
+//   linkasks SLOT        answers "linkasks SLOT N" on standard output, N (decimal) the
+//                        number of requests to report its devices the receiver received
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -126,7 +131,9 @@ struct ControlCommand {
     kPivexLate,
     kPivexHeld,
     kWheelMode,
-    kLinkAnswers
+    kLinkAnswers,
+    kLinkFlap,
+    kLinkAsks
   };
   Action action = Action::kPress;
   unsigned slot = 0;
