@@ -324,7 +324,7 @@ bool DeviceRequestEngine::wt_end_before_another_try(const std::shared_ptr<Device
   return wt_end_if_cancelled(request);
 }
 
-void DeviceRequestEngine::cancel_outstanding() {
+void DeviceRequestEngine::cancel_outstanding(UnderWay under_way_try) {
   std::list<Queued> queued;
   std::shared_ptr<DeviceRequest> under_way;
   bool cut_short = false;
@@ -335,7 +335,7 @@ void DeviceRequestEngine::cancel_outstanding() {
     // call is never marked.
     under_way = m_request_under_way;
     m_under_way_no_more_tries = under_way != nullptr;
-    cut_short = under_way && m_under_way_tried_again;
+    cut_short = under_way && (m_under_way_tried_again || under_way_try == UnderWay::Ends);
     if (cut_short) under_way->cancel();
   }
   VUROV_TRACE(kTag, 2, "-api- pid=0x%x cancelling %zu queued request(s)%s", m_host.pid(), queued.size(),

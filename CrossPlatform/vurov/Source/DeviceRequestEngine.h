@@ -117,7 +117,10 @@ class DeviceRequestEngine {
   // (it is being tried again), it ends at once too, without waiting for an answer; on its
   // first try it still gets its answer, or ends with RequestCancelled when none comes.
   // Requests sent after it are served as usual.
-  void cancel_outstanding();
+  // `UnderWay::Ends`: the one under way ends at once on its first try as well, its answer
+  // not waited for (a receiver's request whose answer nothing needs once the library ends).
+  enum class UnderWay { KeepsItsTry, Ends };
+  void cancel_outstanding(UnderWay under_way_try = UnderWay::KeepsItsTry);
   bool abandoned() const { return m_abandoned; }
   bool fast_disconnected() const { return m_fast_disconnected; }
   // Whether the connection must be verified before the next write; asking consumes it.

@@ -196,6 +196,11 @@ future<void> TavrinBus::set_software_present() {
 }
 
 future<void> TavrinBus::shutdown_async() {
+  // Whatever still waits for the receiver ends first, the request under way too (a request
+  // for the links a silent receiver leaves unanswered): the clearing below, and the
+  // program's end, do not wait behind it. Once only: each paired device's shutdown comes
+  // here as well, and the clearing a first one queued is not to be cancelled.
+  if (!m_shutDown.exchange(true)) engine().cancel_outstanding(DeviceRequestEngine::UnderWay::Ends);
   if (!m_softwarePresent.exchange(false)) return make_ready_future();
   // Behind the setting of the bit: its read finds the bit written.
   auto clearing = registerZeroBitOperation(0x00, kSoftwarePresentBits);
@@ -772,6 +777,7 @@ future<bool> TavrinBus::enumerate_devices_attempt() {
 }
 
 void TavrinBus::report_connections_again() {
+  if (m_shutDown.load()) return;  // nothing is asked of the receiver once the library ends
   {
     std::lock_guard lock(m_reportAgainMutex);
     if (m_reportAgainRunning) {

@@ -320,6 +320,8 @@ class TavrinBus : public IDevice,
   bool m_askAnswered = false;  // every slot answered the latest request
   std::atomic<uint64_t> m_linksRequests{0};
   std::atomic<bool> m_softwarePresent{false};
+  // The library's shutdown reached the bus: its outstanding requests were cancelled.
+  std::atomic<bool> m_shutDown{false};
   std::atomic<bool> m_registerZeroMonitoring{false};
   // The restore of register 0x00, on the bus executor only. At most one runs at a time; an
   // acknowledgement seen while one runs is served after it: at once when the restore wrote,

@@ -104,6 +104,36 @@ TEST_F(TavrinBusTest, MismatchedArrivalCountsAreRetriedAtMostThreeTimes) {
   }
 }
 
+// The receiver's answer to a request for its links, held back (its delivery waits) until
+// released.
+struct HeldLinksAsk {
+  static std::shared_ptr<HeldLinksAsk> on(ReceiverHid& hid) {
+    auto hold = std::make_shared<HeldLinksAsk>();
+    hid.setTrailer([hold](const Bytes& written) -> std::vector<Bytes> {
+      if (written.size() > 3 && written[2] == 0x80 && written[3] == kConnectionState) {
+        std::unique_lock lock(hold->mutex);
+        hold->holding = true;
+        hold->changed.notify_all();
+        hold->changed.wait(lock, [&] { return !hold->held; });
+      }
+      return {};
+    });
+    return hold;
+  }
+  bool waitUntilHolding() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, corv::testing::patience(), [&] { return holding; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    held = false;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = true, holding = false;
+};
+
 // A notice of a link the host never read (the last of a burst, lost on its read buffer)
 // leaves the bus with a link the device has left; asked for the links again, the bus has
 // the receiver report every paired device once more and the link comes back. Asked again
@@ -121,32 +151,11 @@ TEST_F(TavrinBusTest, AskedForTheLinksAgainItAsksOnceAtATimeAndOnceMoreAfter) {
   ASSERT_FALSE(slot(0)->connected());
   const size_t before = hid->writesTo(kConnectionState, 0x80);
 
-  struct Hold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = true, holding = false;
-  };
-  auto hold = std::make_shared<Hold>();
-  hid->setTrailer([hold](const Bytes& written) -> std::vector<Bytes> {
-    if (written.size() > 3 && written[2] == 0x80 && written[3] == kConnectionState) {
-      std::unique_lock lock(hold->mutex);
-      hold->holding = true;
-      hold->changed.notify_all();
-      hold->changed.wait(lock, [&] { return !hold->held; });
-    }
-    return {};
-  });
+  auto hold = HeldLinksAsk::on(*hid);
   bus->report_connections_again();
-  {
-    std::unique_lock lock(hold->mutex);
-    ASSERT_TRUE(hold->changed.wait_for(lock, corv::testing::patience(), [&] { return hold->holding; }));
-  }
+  ASSERT_TRUE(hold->waitUntilHolding());
   for (int i = 0; i < 5; ++i) bus->report_connections_again();
-  {
-    std::lock_guard lock(hold->mutex);
-    hold->held = false;
-    hold->changed.notify_all();
-  }
+  hold->release();
   ASSERT_TRUE(eventually([&] { return hid->writesTo(kConnectionState, 0x80) == before + 2; }));
   ASSERT_NO_FATAL_FAILURE(quietIncludingRequests());
   EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), before + 2) << "asked once a call";
@@ -155,6 +164,33 @@ TEST_F(TavrinBusTest, AskedForTheLinksAgainItAsksOnceAtATimeAndOnceMoreAfter) {
   // Done, the next call asks at once.
   bus->report_connections_again();
   ASSERT_TRUE(eventually([&] { return hid->writesTo(kConnectionState, 0x80) == before + 3; }));
+  hid->setTrailer(nullptr);
+}
+
+// The library shuts down while its ask for the links waits for a receiver that does not
+// answer (here, on its first and only try, for an hour): the shutdown ends the ask at once,
+// and nothing is asked of the receiver after it, not even the ask wanted meanwhile.
+TEST_F(TavrinBusTest, TheShutdownEndsTheUnansweredAskForTheLinksAndAsksNoMore) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  get_and_catch(bus->enumerate_devices());
+  ASSERT_EQ(errcode, ErrorCode::Success);
+  ASSERT_NO_FATAL_FAILURE(quiet());
+  bus->engine().set_command_timeout(3600u * 1000u);
+  const size_t before = hid->writesTo(kConnectionState, 0x80);
+
+  auto hold = HeldLinksAsk::on(*hid);
+  bus->report_connections_again();
+  ASSERT_TRUE(hold->waitUntilHolding());
+  bus->report_connections_again();  // wanted once the one under way ends
+  ASSERT_TRUE(bus->links_request_under_way());
+
+  bus->shutdown_async().get();
+  EXPECT_TRUE(eventually([&] { return !bus->links_request_under_way(); })) << "the ask was waited out";
+  bus->report_connections_again();
+  hold->release();
+  ASSERT_NO_FATAL_FAILURE(quietIncludingRequests());
+  EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), before + 1) << "the links were asked for after the shutdown";
   hid->setTrailer(nullptr);
 }
 
