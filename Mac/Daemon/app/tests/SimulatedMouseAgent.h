@@ -137,8 +137,8 @@ class ControlledReceiver {
   }
   // How many reporting writes (0x1B04 SetCtrlIdReporting) reached the device for the
   // control; -1 without an answer.
-  int writes(unsigned control) {
-    const std::string answer = ask("writes", control);
+  int writes(unsigned control, unsigned slot = 0) {
+    const std::string answer = ask("writes", control, slot);
     const auto space = answer.rfind(' ');
     return space == std::string::npos ? -1 : std::stoi(answer.substr(space + 1));
   }
@@ -154,6 +154,9 @@ class ControlledReceiver {
   // How many reads of its activity counters the receiver still refuses (after
   // "refuseactivity 0 N"); -1 without an answer.
   int activityRefusalsLeft() { return numberAnswered("activityleft"); }
+  // How many requests to report its devices (the enumeration's and the host's asks for the
+  // links) the receiver received; -1 without an answer.
+  int linkAsks() { return numberAnswered("linkasks"); }
   // Asks until the host has set these reporting bits of the control (bounded by the guard).
   bool waitUntilReporting(unsigned control, int bits, unsigned slot = 0) {
     return waitUntil([&] {
