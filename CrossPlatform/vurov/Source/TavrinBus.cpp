@@ -937,16 +937,20 @@ void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, i
     VUROV_TRACE(kTag, runtime_log::kInfo, "  going to call perform_disconnect()");
     perform_disconnect(index, told);
   }
-  if (created && !fake_device_arrival) {
+  // A device the enumeration reported is announced with the bus's list once the enumeration
+  // ends; one whose report is taken in only after that (a receiver that acknowledged first
+  // and reported late) would be in no list, so it is announced as any new device is. (A
+  // device announced twice is met once.)
+  if (created && (!fake_device_arrival || !m_enumerationWindow.load())) {
     if (auto device = slotDevice(index)) publishPlug(device);
   }
 }
 
 void TavrinBus::recordArrival(int32_t index, const TavrinConnectionPasses::Arrival& arrival) {
   if (index < 0 || index >= m_slotCount) return;
+  std::shared_ptr<promise<void>> awaited;
   if (arrival.duringEnumeration) {
     size_t count = 0;
-    std::shared_ptr<promise<void>> awaited;
     {
       std::lock_guard lock(m_arrivalMutex);
       ++m_arrivals[index];
@@ -955,12 +959,23 @@ void TavrinBus::recordArrival(int32_t index, const TavrinConnectionPasses::Arriv
         awaited = std::move(m_arrivalsAwaited);
     }
     VUROV_TRACE(kTag, runtime_log::kInfo, "   -- arrival count so far: %d", static_cast<int>(count));
-    if (awaited) awaited->set_value();
   }
   if (m_connectionPasses.recordArrival(index, arrival)) {
     queueConnectionPass(index);
   } else if (arrival.answersAsk) {
     answerHeld();
+  }
+  // The enumeration ends behind the pass that takes the last arrival in, so that its list
+  // holds the device.
+  if (awaited) fulfilBehindPasses(std::move(awaited));
+}
+
+void TavrinBus::fulfilBehindPasses(std::shared_ptr<promise<void>> awaited) {
+  try {
+    busExecutor().run_job(job([awaited] { awaited->set_value(); }, job::invoker::create(),
+                              "TavrinBus::enumeration answers in"));
+  } catch (const std::exception&) {
+    awaited->set_value();  // the bus executor is stopping: nothing is taken in any more
   }
 }
 

@@ -278,6 +278,8 @@ class TavrinBus : public IDevice,
   // The timer of `id` on the bus's clock, made at its first use.
   std::shared_ptr<ITimer> busTimer(int32_t id);
   // The enumeration's arrivals reached the count, or their wait ran out.
+  // Fulfils the enumeration's wait for its arrivals behind the connection passes queued.
+  void fulfilBehindPasses(std::shared_ptr<promise<void>> awaited);
   void enumerationAnswersIn();
 
   static inline std::atomic<int32_t> g_instanceCount{0};

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -57,6 +59,10 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
           auto self = weak.lock();
           if (item.written) {
             out = receiver->handle(item.report);
+            // The acknowledgement of a request for the links ahead of its reports.
+            if (self && self->linkAcknowledgementFirst_ && !out.empty() &&
+                sim::SimulatedReceiver::asksForTheLinks(item.report))
+              std::rotate(out.begin(), out.end() - 1, out.end());
             if (self)
               for (auto& extra : self->trailerFor(item.report)) out.push_back(std::move(extra));
           } else {
@@ -98,6 +104,9 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   // Reports the receiver sends after its answer to each written report (a receiver
   // that misbehaves).
   using Trailer = std::function<std::vector<Bytes>(const Bytes& written)>;
+  // Answers a request for the links with its acknowledgement first, then the reports (as a
+  // receiver does); else the reports come first.
+  void acknowledgeLinkRequestsFirst(bool first) { linkAcknowledgementFirst_ = first; }
   void setTrailer(Trailer trailer) {
     std::lock_guard lock(mutex_);
     trailer_ = std::move(trailer);
@@ -142,6 +151,7 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   int32_t pid_;
   std::mutex mutex_;
   std::vector<Bytes> written_;
+  std::atomic<bool> linkAcknowledgementFirst_{false};
   Trailer trailer_;
   // Last: it ends first, so no delivery runs while the rest goes.
   std::unique_ptr<vurov::testing::ReportDeliveryThread> delivery_;

@@ -57,6 +57,32 @@ TEST_F(TavrinBusTest, EnumerationListsThePairedDevicesInSlotOrderWithoutPlugEven
   EXPECT_TRUE(slot(0)->connected());
 }
 
+// A receiver that acknowledges the request before it reports its devices: the enumeration
+// ends only once the last device reported is in the bus's list, so every device is listed
+// when the manager reads the list (a device in no list would never be met), and none is
+// announced twice.
+TEST_F(TavrinBusTest, AReceiverAcknowledgingFirstHasEveryDeviceInTheListWhenTheEnumerationEnds) {
+  constexpr int kEnumerations = 200;
+  for (int round = 0; round < kEnumerations; ++round) {
+    SCOPED_TRACE(round);
+    manager = std::make_shared<TestManager>();
+    plugs.clear();
+    makeBus();
+    hid->acknowledgeLinkRequestsFirst(true);
+    receiver->pair(0, paired(0x4082, "Mouse"));
+    receiver->pair(1, paired(0x408A, "Keys"));
+    follow();
+    get_and_catch(bus->enumerate_devices());
+    ASSERT_EQ(errcode, ErrorCode::Success);
+    ASSERT_EQ(paths(), (std::vector<std::string>{"sim:receiver:0", "sim:receiver:1"}));
+    ASSERT_TRUE(hid->settle());
+    manager->flush();
+    EXPECT_TRUE(plugs.log().empty());
+    bus->uninitDevice();
+    bus.reset();
+  }
+}
+
 TEST_F(TavrinBusTest, EmptyReceiverCompletesTheFirstAttempt) {
   makeBus();
   bus->enumerate_devices().get();
