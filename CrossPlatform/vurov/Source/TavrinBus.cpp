@@ -196,11 +196,13 @@ future<void> TavrinBus::set_software_present() {
 }
 
 future<void> TavrinBus::shutdown_async() {
-  // Whatever still waits for the receiver ends first, the request under way too (a request
-  // for the links a silent receiver leaves unanswered): the clearing below, and the
-  // program's end, do not wait behind it. Once only: each paired device's shutdown comes
-  // here as well, and the clearing a first one queued is not to be cancelled.
-  if (!m_shutDown.exchange(true)) engine().cancel_outstanding(DeviceRequestEngine::UnderWay::Ends);
+  // A request for the links that a silent receiver leaves unanswered ends first, with what
+  // waits behind it, even on its only try: the clearing below, and the program's end, do not
+  // wait for it. Any other request of the receiver is answered and goes on. Once only: each
+  // paired device's shutdown comes here as well, and the clearing a first one queued is not
+  // to be cancelled.
+  if (!m_shutDown.exchange(true) && links_request_under_way())
+    engine().cancel_outstanding(DeviceRequestEngine::UnderWay::Ends);
   if (!m_softwarePresent.exchange(false)) return make_ready_future();
   // Behind the setting of the bit: its read finds the bit written.
   auto clearing = registerZeroBitOperation(0x00, kSoftwarePresentBits);
@@ -972,8 +974,8 @@ void TavrinBus::recordArrival(int32_t index, const TavrinConnectionPasses::Arriv
 
 void TavrinBus::fulfilBehindPasses(std::shared_ptr<promise<void>> awaited) {
   try {
-    busExecutor().run_job(job([awaited] { awaited->set_value(); }, job::invoker::create(),
-                              "TavrinBus::enumeration answers in"));
+    busExecutor().run_job(
+        job([awaited] { awaited->set_value(); }, job::invoker::create(), "TavrinBus::enumeration answers in"));
   } catch (const std::exception&) {
     awaited->set_value();  // the bus executor is stopping: nothing is taken in any more
   }
