@@ -110,18 +110,39 @@ struct SecretServiceWatch::Loop {
           }
           auto loop = asked->loop.lock();
           if (!reply || !loop || loop->owners != asked->met) return;
-          if (uid == ::geteuid()) loop->listenTo(asked->owner.c_str());
+          if (uid == ::geteuid()) loop->listenTo(asked->owner.c_str(), asked->met);
         },
         new Asked{self, owner, met});
   }
-  void listenTo(const gchar* owner) {
+  void listenTo(const gchar* owner, std::uint64_t met) {
     for (const WatchedSignal& signal : kOwnerSignals)
       subscriptions.push_back(g_dbus_connection_signal_subscribe(connection, owner, signal.interface, signal.member,
                                                                  nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                  &Loop::heard, this, nullptr));
     // The service started or was replaced: whoever watches looks now. A change the new owner
-    // made before its signals were followed is not heard, so this also covers it.
-    changed(KeyringChange::kUnlocked);
+    // made before its signals were followed is not heard, so this also covers it, and so it
+    // is told only once the bus follows them: the bus answers a call only after the match
+    // rules sent before it on the same connection.
+    struct Following {
+      std::weak_ptr<Loop> loop;
+      std::uint64_t met;
+    };
+    g_dbus_connection_call(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr,
+        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, ending,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Following> following(static_cast<Following*>(data));
+          GError* error = nullptr;
+          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+          if (reply) g_variant_unref(reply);
+          // The watch's end cancels the call: nobody is told then. Any other failure still
+          // owes the look.
+          const bool ending = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          if (error) g_error_free(error);
+          auto loop = following->loop.lock();
+          if (!ending && loop && loop->owners == following->met) loop->changed(KeyringChange::kUnlocked);
+        },
+        new Following{self, met});
   }
   void forget() {
     for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(connection, subscription);
