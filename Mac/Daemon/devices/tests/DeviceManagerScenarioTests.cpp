@@ -1111,6 +1111,11 @@ struct SharedReceiverCase {
   LinkAnswers order;  // how the receiver answers a request for the links
 };
 
+// The bus holds a links request's answers up to 5 s after the request ends, none longer
+// than 2 s once all are in, and a loss learned from an answer is asked for again after
+// 5 s: a return is seen within this, on the bus's clock.
+constexpr int kReturnBoundSeconds = 15;
+
 class SharedReceiverStories : public SharedReceiverScenario,
                               public ::testing::WithParamInterface<SharedReceiverCase> {};
 
@@ -1165,7 +1170,15 @@ TEST_P(SharedReceiverStories, OnlyTheDeviceThatLeftIsSetUpAgainAndTheAsksAreBoun
       break;
     }
   }
-  ASSERT_TRUE(runMainUntil([&] { return object->isConnected(); }));
+  // The return is seen within the bound of the bus's clock however the receiver answers
+  // (answers it holds are let go by that clock, which moves only when the test moves it).
+  bool returned = false;
+  for (int second = 0; second <= kReturnBoundSeconds && !returned; ++second) {
+    if (second > 0) deviceClock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(settled());
+    returned = object->isConnected();
+  }
+  ASSERT_TRUE(returned) << "the return was not seen within " << kReturnBoundSeconds << " s";
   ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(60)));
 
   EXPECT_TRUE(object->isConnected());
