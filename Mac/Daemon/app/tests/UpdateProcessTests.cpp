@@ -278,6 +278,18 @@ TEST_F(UpdateProcessTest, AnUpdaterEndingAsItPostsIsBelievedAndAStrangersResultI
   ASSERT_NO_FATAL_FAILURE(startAgent());
   AgentProcess& agent = *agentProcess;
 
+  // The stranger: the first-run check's success, which the agent would remember. It posts
+  // before the updaters do, so that its look-up waits behind none of theirs; it stays on the
+  // bus until the agent has named it.
+  ipc::DBusNotificationCenter::Options options;
+  options.address = session->address();
+  ipc::DBusNotificationCenter stranger(options);
+  stranger.post(
+      kUpdaterNotification, {},
+      plist::Dictionary{{"message_id", 0}, {"context_id", 1}, {"ipc_result", 17}, {"product_name", "firstrun"}});
+  const std::string strangerSeen = "(sender process " + std::to_string(::getpid()) + ")";
+  ASSERT_TRUE(waitUntil([&] { return agent.log().find(strangerSeen) != std::string::npos; })) << agent.log();
+
   // The history lines of the suite's own package (the product field, after the time,
   // application and version): how many there are, and how many say what the updater sent.
   struct Lines {
@@ -310,18 +322,6 @@ TEST_F(UpdateProcessTest, AnUpdaterEndingAsItPostsIsBelievedAndAStrangersResultI
     ASSERT_EQ(lines.sent, lines.all) << updater::testing::readText(updates / "PackageHistory.log");
   }
 
-  // The stranger: the first-run check's success, which the agent would remember. (Whether
-  // the updaters' own posts were named first depends on the load: an updater gone before
-  // its look-up is refused by the bus layer before the agent sees it.)
-  ipc::DBusNotificationCenter::Options options;
-  options.address = session->address();
-  ipc::DBusNotificationCenter stranger(options);
-  stranger.post(
-      kUpdaterNotification, {},
-      plist::Dictionary{{"message_id", 0}, {"context_id", 1}, {"ipc_result", 17}, {"product_name", "firstrun"}});
-  // The stranger stays on the bus until the agent has named it.
-  const std::string strangerSeen = "(sender process " + std::to_string(::getpid()) + ")";
-  ASSERT_TRUE(waitUntil([&] { return agent.log().find(strangerSeen) != std::string::npos; })) << agent.log();
   EXPECT_EQ(agent.log().find("FirstRun check was successfully performed"), std::string::npos) << agent.log();
 }
 
