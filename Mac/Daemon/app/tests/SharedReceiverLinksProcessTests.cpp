@@ -110,10 +110,14 @@ TEST_P(SharedReceiverLinksTest, OnlyTheMouseThatLeftIsSetUpAndTheAgentEndsWithAn
   for (unsigned slot = 0; slot < mice; ++slot) {
     SCOPED_TRACE("slot " + std::to_string(slot));
     if (slot == kLeaving) {
-      // Set up once again for each return it told, at most; once when it told one.
+      // Set up once again for each return it told, at most; once when it told one. (A
+      // receiver that answers with each device gone and back may have the device's own
+      // notice of its return, which looks as an answer does, taken for its answer, and its
+      // answer for a flap: once more then.)
+      const int extra = story == Story::EveryAnswerFlaps ? 1 : 0;
       EXPECT_GT(after[slot], before[slot]);
-      EXPECT_LE(after[slot] - before[slot], pairs * before[slot]) << agent->log();
-      if (pairs == 1) {
+      EXPECT_LE(after[slot] - before[slot], (pairs + extra) * before[slot]) << agent->log();
+      if (pairs == 1 && extra == 0) {
         EXPECT_EQ(after[slot], 2 * before[slot]) << agent->log();
       }
     } else {
