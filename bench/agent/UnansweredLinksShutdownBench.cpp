@@ -44,7 +44,8 @@ struct SharedReceiverRun {
   // links then stays unanswered.
   bool leaveUnanswered() {
     const int asks = receiver->linkAsks();
-    if (!receiver->command(std::string("linkanswers 0 ") + kNoReply) || !receiver->command("disconnect 1")) return false;
+    if (!receiver->command(std::string("linkanswers 0 ") + kNoReply) || !receiver->command("disconnect 1"))
+      return false;
     for (auto until = Clock::now() + kGuard; Clock::now() < until;) {
       if (receiver->linkAsks() > asks) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
