@@ -742,11 +742,13 @@ future<bool> TavrinBus::enumerate_devices_attempt() {
         if (!bus) throw std::bad_weak_ptr();
         auto awaited = std::make_shared<promise<void>>();
         auto arrivals = awaited->get_future();
+        bool complete = false;
         {
           std::lock_guard lock(bus->m_arrivalMutex);
-          if (static_cast<int32_t>(bus->m_arrivals.size()) >= bus->m_expectedCount.load()) return make_ready_future();
-          bus->m_arrivalsAwaited = awaited;
+          complete = static_cast<int32_t>(bus->m_arrivals.size()) >= bus->m_expectedCount.load();
+          if (!complete) bus->m_arrivalsAwaited = awaited;
         }
+        if (complete) return bus->behindPasses();
         bus->busTimer(kEnumerationAnswersTimer)->start(kEnumerationAnswersMs);
         return arrivals;
       },
@@ -950,26 +952,33 @@ void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, i
 
 void TavrinBus::recordArrival(int32_t index, const TavrinConnectionPasses::Arrival& arrival) {
   if (index < 0 || index >= m_slotCount) return;
-  std::shared_ptr<promise<void>> awaited;
-  if (arrival.duringEnumeration) {
-    size_t count = 0;
-    {
-      std::lock_guard lock(m_arrivalMutex);
-      ++m_arrivals[index];
-      count = m_arrivals.size();
-      if (m_arrivalsAwaited && static_cast<int32_t>(count) >= m_expectedCount.load())
-        awaited = std::move(m_arrivalsAwaited);
-    }
-    VUROV_TRACE(kTag, runtime_log::kInfo, "   -- arrival count so far: %d", static_cast<int>(count));
-  }
+  // The pass that takes the arrival in is queued before the arrival is counted: whoever
+  // finds the enumeration's count complete finds every counted arrival's pass queued, and
+  // the enumeration ends behind them (behindPasses), so that its list holds the devices.
   if (m_connectionPasses.recordArrival(index, arrival)) {
     queueConnectionPass(index);
   } else if (arrival.answersAsk) {
     answerHeld();
   }
-  // The enumeration ends behind the pass that takes the last arrival in, so that its list
-  // holds the device.
+  if (!arrival.duringEnumeration) return;
+  std::shared_ptr<promise<void>> awaited;
+  size_t count = 0;
+  {
+    std::lock_guard lock(m_arrivalMutex);
+    ++m_arrivals[index];
+    count = m_arrivals.size();
+    if (m_arrivalsAwaited && static_cast<int32_t>(count) >= m_expectedCount.load())
+      awaited = std::move(m_arrivalsAwaited);
+  }
+  VUROV_TRACE(kTag, runtime_log::kInfo, "   -- arrival count so far: %d", static_cast<int>(count));
   if (awaited) fulfilBehindPasses(std::move(awaited));
+}
+
+future<void> TavrinBus::behindPasses() {
+  auto behind = std::make_shared<promise<void>>();
+  auto passed = behind->get_future();
+  fulfilBehindPasses(std::move(behind));
+  return passed;
 }
 
 void TavrinBus::fulfilBehindPasses(std::shared_ptr<promise<void>> awaited) {
@@ -987,7 +996,7 @@ void TavrinBus::enumerationAnswersIn() {
     std::lock_guard lock(m_arrivalMutex);
     awaited = std::move(m_arrivalsAwaited);
   }
-  if (awaited) awaited->set_value();
+  if (awaited) fulfilBehindPasses(std::move(awaited));
 }
 
 void TavrinBus::recordRemoval(int32_t index) {

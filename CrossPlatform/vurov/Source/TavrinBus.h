@@ -277,9 +277,11 @@ class TavrinBus : public IDevice,
   bool answersComplete();
   // The timer of `id` on the bus's clock, made at its first use.
   std::shared_ptr<ITimer> busTimer(int32_t id);
-  // The enumeration's arrivals reached the count, or their wait ran out.
   // Fulfils the enumeration's wait for its arrivals behind the connection passes queued.
   void fulfilBehindPasses(std::shared_ptr<promise<void>> awaited);
+  // Ready once the connection passes queued now have run.
+  future<void> behindPasses();
+  // The enumeration's arrivals reached the count, or their wait ran out.
   void enumerationAnswersIn();
 
   static inline std::atomic<int32_t> g_instanceCount{0};
