@@ -600,6 +600,10 @@ void hidRecords(const EventField& field, std::string& out) {
   });
 }
 
+// The time from `from` to `to` as a signed count: a recording's stamps are whatever its
+// file holds, so the difference wraps as the stamps do instead of overflowing.
+int64_t timeBetween(uint64_t from, uint64_t to) { return static_cast<int64_t>(to - from); }
+
 }  // namespace
 
 GestureLogBodyWriter::GestureLogBodyWriter(bool verbose, uint64_t now)
@@ -608,10 +612,11 @@ GestureLogBodyWriter::GestureLogBodyWriter(bool verbose, uint64_t now)
 
 void GestureLogBodyWriter::eventStart(std::string& out) const {
   const int64_t time = static_cast<int64_t>(eventTime_);
-  const double delta = previousEventTime_ == 0 ? 0.0 : static_cast<double>(time - static_cast<int64_t>(previousEventTime_)) / 1e6;
+  const double delta =
+      previousEventTime_ == 0 ? 0.0 : static_cast<double>(timeBetween(previousEventTime_, eventTime_)) / 1e6;
   if (!reportTimeSeen_) {
     appendf(out, "  <event sec=\"%s\" time=\"%lld\" delta=\"%.1fms\" processing=\"%.1fus\">\n", seconds(time).c_str(),
-            static_cast<long long>(time), delta, static_cast<double>(time - static_cast<int64_t>(reportTime_)) / 1000);
+            static_cast<long long>(time), delta, static_cast<double>(timeBetween(reportTime_, eventTime_)) / 1000);
   } else {
     appendf(out, "  <event sec=\"%s\" time=\"%lld\" delta=\"%.1fms\">\n", seconds(time).c_str(),
             static_cast<long long>(time), delta);

@@ -206,6 +206,25 @@ TEST_F(WriterTest, ReportsAndActionsOnTheTimelineOfTheFirstReport) {
             "  </event>\n");
 }
 
+// A recording's stamps are whatever its file holds: events whose times lie further apart
+// than a signed count reaches are written with the difference wrapped as the stamps wrap.
+TEST_F(WriterTest, EventTimesFurtherApartThanASignedCountAreWritten) {
+  time(touch::kPacketTimeStamp, 1);
+  const uint8_t report[] = {0x01, 0x00};
+  put(touch::kPacketReport, report);
+  const input::PointerEvent moved{5, 1, 1};
+  time(touch::kPacketEventTime, 1 + 0x9000000000000000u);
+  put(touch::kPacketAction, touch::serializeEvent(moved));
+  time(touch::kPacketEventTime, 1 + 0x7000000000000000u);
+  put(touch::kPacketAction, touch::serializeEvent(moved));
+  const std::string text = body();
+  std::size_t events = 0;
+  for (auto at = text.find("<event "); at != std::string::npos; at = text.find("<event ", at + 1)) ++events;
+  EXPECT_EQ(events, 2u) << text;
+  // 0x7000... - 0x9000... wraps to -0x2000000000000000 ns.
+  EXPECT_NE(text.find("delta=\"-2305843009213.7ms\""), std::string::npos) << text;
+}
+
 TEST_F(WriterTest, EventSummaries) {
   struct Case {
     std::vector<uint8_t> data;
