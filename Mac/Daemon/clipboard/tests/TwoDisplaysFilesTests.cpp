@@ -112,6 +112,9 @@ class TwoDisplays : public testing::TemporaryFolderTest {
     owner.reset();
     b.reset();
     a.reset();
+    // The clipboards' threads hand the loop what they are asked: they end before it does.
+    boardB.reset();
+    boardA.reset();
     TemporaryFolderTest::TearDown();
   }
 
