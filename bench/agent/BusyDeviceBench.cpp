@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "bench/agent/SimulatedAgentRun.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
 namespace agent::testing {
@@ -28,23 +29,8 @@ double percentile(std::vector<double> values, double p) {
 }
 
 // A receiver with the mouse, the agent on private buses, Back diverted.
-struct BusyMouseRun {
-  corv::testing::TempDir home;
-  AgentBuses buses;
-  std::unique_ptr<ControlledReceiver> receiver;
-  std::unique_ptr<AgentProcess> agent;
-
-  bool start() {
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    ::setenv("CORV_INJECT_LOG", (home / "inject.jsonl").c_str(), 1);
-    receiver = std::make_unique<ControlledReceiver>(folder);
-    if (!receiver->ready() || !storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}))
-      return false;
-    agent = std::make_unique<AgentProcess>(home, buses.session.address(), buses.system.address(), "agent.log",
-                                           folder.string());
-    return receiver->waitUntilDiverted(kBack);
-  }
+struct BusyMouseRun : SimulatedAgentRun {
+  bool start() { return serve() && receiver->waitUntilDiverted(kBack); }
   // The mouse turns busy and comes back without its configuration; returns once the agent's
   // setup met the first Busy answer.
   bool reconnectBusy() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "bench/agent/SimulatedAgentRun.h"
 
 namespace agent::testing {
 namespace {
@@ -21,24 +22,12 @@ constexpr std::uint32_t kPivexMouse = 0x6B025;
 constexpr unsigned kWheelModeButton = 0xC4;
 
 // The agent on private buses with the Pivex mouse, the toggle's read held by the mouse.
-struct SilentWheelRun {
-  corv::testing::TempDir home;
-  AgentBuses buses;
-  std::unique_ptr<ControlledReceiver> receiver;
-  std::unique_ptr<AgentProcess> agent;
-
+struct SilentWheelRun : SimulatedAgentRun {
   bool start(const std::vector<std::string>& link) {
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    ::setenv("CORV_INJECT_LOG", (home / "inject.jsonl").c_str(), 1);
-    if (!storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}, kPivexMouse)) return false;
     std::vector<std::string> arguments{"--model", "0:0x6B025:Sim Pivex", "--pivex", "0:2110", "--cookie", "0"};
     arguments.insert(arguments.end(), link.begin(), link.end());
-    receiver = std::make_unique<ControlledReceiver>(folder, arguments);
-    if (!receiver->ready()) return false;
-    agent = std::make_unique<AgentProcess>(home, buses.session.address(), buses.system.address(), "agent.log",
-                                           folder.string());
-    if (!receiver->waitUntilDiverted(kWheelModeButton) || !agent->waitForLog("QBDravikDevice::onConnected ...End"))
+    if (!serve(arguments, kPivexMouse) || !receiver->waitUntilDiverted(kWheelModeButton) ||
+        !agent->waitForLog("QBDravikDevice::onConnected ...End"))
       return false;
     receiver->command("pivex 0 1");
     receiver->command("press 0 C4");

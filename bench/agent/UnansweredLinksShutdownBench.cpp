@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "bench/agent/SimulatedAgentRun.h"
 
 namespace agent::testing {
 namespace {
@@ -21,23 +22,10 @@ constexpr unsigned kBack = 0x53;
 constexpr const char* kNoReply = "3";  // corv-sim-receiver's linkanswers order
 
 // The agent on private buses beside a receiver with two mice, both set up.
-struct SharedReceiverRun {
-  corv::testing::TempDir home;
-  AgentBuses buses;
-  std::unique_ptr<ControlledReceiver> receiver;
-  std::unique_ptr<AgentProcess> agent;
-
+struct SharedReceiverRun : SimulatedAgentRun {
   bool start() {
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    ::setenv("CORV_INJECT_LOG", (home / "inject.jsonl").c_str(), 1);
-    if (!storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}})) return false;
-    receiver = std::make_unique<ControlledReceiver>(
-        folder, std::vector<std::string>{"--device", "0:0x4082:Shared Mouse 0", "--device", "1:0x4082:Shared Mouse 1"});
-    if (!receiver->ready()) return false;
-    agent = std::make_unique<AgentProcess>(home, buses.session.address(), buses.system.address(), "agent.log",
-                                           folder.string());
-    return receiver->waitUntilDiverted(kBack, 0) && receiver->waitUntilDiverted(kBack, 1) &&
+    return serve({"--device", "0:0x4082:Shared Mouse 0", "--device", "1:0x4082:Shared Mouse 1"}) &&
+           receiver->waitUntilDiverted(kBack, 0) && receiver->waitUntilDiverted(kBack, 1) &&
            agent->waitForLog("QBDravikDevice::onConnected ...End");
   }
   // Has one mouse leave while the receiver no longer acknowledges: the agent's ask for the
