@@ -324,7 +324,8 @@ class TavrinBus : public IDevice,
   bool m_askAnswered = false;  // every slot answered the latest request
   std::atomic<uint64_t> m_linksRequests{0};
   std::atomic<bool> m_softwarePresent{false};
-  // The library's shutdown reached the bus: its outstanding requests were cancelled.
+  // The library's shutdown reached the bus: no links request is sent any more (one under
+  // way then was cancelled with what waited behind it).
   std::atomic<bool> m_shutDown{false};
   std::atomic<bool> m_registerZeroMonitoring{false};
   // The restore of register 0x00, on the bus executor only. At most one runs at a time; an
