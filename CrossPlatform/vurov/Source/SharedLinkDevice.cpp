@@ -69,6 +69,7 @@ void SharedLinkDevice::processTrafficRead(std::vector<Byte> report, ErrorCode re
 }
 
 void SharedLinkDevice::processConnect(bool told) {
+  std::lock_guard lock(m_linkChangeMutex);
   m_connected = true;
   if (told) ++m_linkChangesTold;
   std::shared_ptr<IHardwareDevice> device = weak_from_this().lock();
@@ -83,6 +84,7 @@ void SharedLinkDevice::processConnect(bool told) {
 }
 
 void SharedLinkDevice::processDisconnect(bool told) {
+  std::lock_guard lock(m_linkChangeMutex);
   m_connected = false;
   if (told) ++m_linkChangesTold;
   m_disconnectedSinceLastWrite = true;

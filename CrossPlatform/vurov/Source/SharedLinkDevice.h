@@ -10,12 +10,17 @@
 // those changes the device's own notices told.
 //
 // Threads: the process* calls on the thread that publishes the shared link's reports (or
-// on the caller of the bus's link-state change); the rest anywhere. The two flags are
-// atomic, the rest is fixed at construction; no lock is held while publishing.
+// on the caller of the bus's link-state change); the rest anywhere. The flags are atomic,
+// the rest is fixed at construction. A link change and its publication are made under one
+// lock, so that the subscribers hear the changes in the order they were made when two
+// threads make them at once (a bus's connection pass, and a report that finds the device
+// disconnected and reconnects it): the last change heard is the link as it is. Subscribers
+// called inline must not wait for another thread that changes this device's link.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +75,9 @@ class SharedLinkDevice : public IHardwareDevice, public std::enable_shared_from_
   const std::string m_path;
   const int32_t m_pid;
   const char* const m_traceTag;
+  // Held while the link changes and the change is published; recursive, as an inline
+  // subscriber may change the link again.
+  std::recursive_mutex m_linkChangeMutex;
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_disconnectedSinceLastWrite{false};
   std::atomic<uint64_t> m_linkChangesTold{0};

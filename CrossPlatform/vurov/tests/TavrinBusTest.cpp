@@ -4,7 +4,10 @@
 
 #include "CrossPlatform/vurov/tests/ReceiverBusFixture.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <tuple>
 
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
@@ -329,6 +332,56 @@ TEST_F(TavrinBusTest, ReportsAreRoutedByDeviceIndexAndReconnectADisconnectedDevi
   EXPECT_TRUE(mouse->connected());
   EXPECT_EQ(mouseEvents.log(), (std::vector<std::string>{"read 10 ff 8f 00", "read 11 ff 05 00", "connect"}));
   EXPECT_TRUE(keysEvents.log().empty());
+}
+
+// A connection pass on the bus's executor takes a slot's link down while a report on the
+// read thread finds the device disconnected and brings it back: the subscribers hear the
+// two changes in the order they were made, so that the last they hear is the link as it is
+// (heard the other way round, the device above the slot stayed disconnected for good).
+TEST_F(TavrinBusTest, TwoThreadsChangingALinkAtOnceArePublishedInTheOrderOfTheirChanges) {
+  // Inside the disconnection, once the link reads down and before its change is published,
+  // another thread brings the link back; the disconnection goes on once that thread has
+  // published its change, or waits to.
+  struct Interleaver : Subscriber<IIHardwareDevice::FastDisconnect> {
+    std::shared_ptr<TavrinDevice> device;
+    std::thread other;
+    std::atomic<pid_t> otherThread{0};
+    std::atomic<bool> otherDone{false};
+    void onFastDisconnect() override {
+      other = std::thread([this] {
+        otherThread = ::gettid();
+        device->processConnect();
+        otherDone = true;
+      });
+      EXPECT_TRUE(eventually([&] { return otherDone || (otherThread != 0 && sleeping(otherThread)); }));
+    }
+    // The thread waits in the kernel (for a lock), as /proc tells its state.
+    static bool sleeping(pid_t thread) {
+      std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
+      const std::string stat((std::istreambuf_iterator<char>(in)), {});
+      const size_t end = stat.rfind(')');
+      return end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'S' || stat[end + 2] == 'D');
+    }
+  };
+  makeBus();
+  receiver->pair(1, paired(0x4082, "Mouse"));
+  bus->enumerate_devices().get();
+  auto mouse = slot(1);
+  ASSERT_TRUE(mouse && mouse->connected());
+  SlotRecorder events;
+  events.follow(mouse);
+  auto interleaver = std::make_shared<Interleaver>();
+  interleaver->device = mouse;
+  interleaver->subscribe(mouse, weak_executor(immediate(), std::weak_ptr<void>(interleaver)));
+
+  mouse->processDisconnect();
+  interleaver->other.join();
+  interleaver->unsubscribe(mouse);
+  std::vector<std::string> changes;
+  for (const auto& entry : events.log())
+    if (entry == "connect" || entry == "disconnect") changes.push_back(entry);
+  EXPECT_TRUE(mouse->connected());
+  EXPECT_EQ(changes, (std::vector<std::string>{"disconnect", "connect"}));
 }
 
 // The jobs that carry a slot device's events are named after the slot device's own kind.
