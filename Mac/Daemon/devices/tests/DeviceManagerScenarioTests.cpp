@@ -1293,10 +1293,12 @@ TEST_F(SharedReceiverScenario, LostSettingsAskForNoLinksOnlyToldChangesDo) {
 }
 
 // The device in slot 1 goes down and up again at the receiver, both notices lost; a
-// receiver's answer (to the ask the device in slot 0 caused) brings its loss, while its
-// return is still unheard. Nothing the device told asks for its link, so it is listed
-// disconnected: after a while its link is asked for once more, and it ends listed
-// connected and set up. It is asked once for that loss, at its time and not before.
+// receiver's answer (to the ask the device in slot 0 caused) brings its loss, and its
+// return comes unheard once that loss is carried out. Nothing the device told asks for its
+// link, so it is listed disconnected: after a while its link is asked for once more, and it
+// ends listed connected and set up. It is asked once for that loss, at its time and not
+// before. (Back before its loss was carried out, the device would answer the settling
+// round's request to it, which brings it back at once.)
 TEST_F(SharedReceiverScenario, ALossLearnedFromAnAnswerIsAskedForOnceMoreAndEndsListedRight) {
   ASSERT_NO_FATAL_FAILURE(devicesSetUpBehind(2));
   auto lost = manager->deviceObjects()[1];
@@ -1306,11 +1308,10 @@ TEST_F(SharedReceiverScenario, ALossLearnedFromAnAnswerIsAskedForOnceMoreAndEnds
   tell(0, false);
   ASSERT_TRUE(
       runMainUntil([&] { return !manager->deviceObjects()[0]->isConnected() && asksForTheLinks() > asksBefore; }));
-  ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(1)));
-  receiver->setLinkUp(1, true);  // back, its notice lost too
   // The answer's loss is carried out within its bound.
   ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(10)));
   ASSERT_TRUE(runMainUntil([&] { return !lost->isConnected(); }));
+  receiver->setLinkUp(1, true);  // back, its notice lost too
   tell(0, true);
   ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects()[0]->isConnected(); }));
   ASSERT_NO_FATAL_FAILURE(quietFor(std::chrono::seconds(5)));
