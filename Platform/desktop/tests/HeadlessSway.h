@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,6 +48,8 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::millise
 
 class SpawnedProcess {
  public:
+  static constexpr std::chrono::seconds kGraceToEnd{30};
+
   SpawnedProcess(std::vector<std::string> arguments, const std::vector<std::string>& environment,
                  const std::filesystem::path& log) {
     std::vector<char*> argv, envp;
@@ -60,23 +63,44 @@ class SpawnedProcess {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    program_ = arguments.front();
     if (corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
+  // Asked to end; one that has not ended after a grace is killed: a compositor that hangs
+  // in its own shutdown would otherwise hold the test to its time limit.
   ~SpawnedProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
+    if (!running()) return;
+    ::kill(pid_, SIGTERM);
+    const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(kGraceToEnd * corv::testing::slowdown());
+    const auto end = std::chrono::steady_clock::now() + grace;
+    while (running()) {
+      if (std::chrono::steady_clock::now() > end) {
+        std::fprintf(stderr, "%s (process %d) did not end within %.0f s of SIGTERM: killed\n", program_.c_str(),
+                     static_cast<int>(pid_), std::chrono::duration<double>(grace).count());
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   SpawnedProcess(const SpawnedProcess&) = delete;
   SpawnedProcess& operator=(const SpawnedProcess&) = delete;
   pid_t pid() const { return pid_; }
-  // True while the process has not ended.
-  bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // True while the process has not ended; one found ended is reaped, and never signalled.
+  bool running() const {
+    if (pid_ <= 0 || reaped_) return false;
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    reaped_ = true;
+    return false;
+  }
 
  private:
+  std::string program_;
   pid_t pid_ = -1;
+  mutable bool reaped_ = false;
 };
 
 class HeadlessSway {
