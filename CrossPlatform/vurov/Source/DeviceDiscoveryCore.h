@@ -52,6 +52,7 @@ class DeviceDiscoveryCore : public FirmwareCheck::Host {
   void wt_process_request_once(const std::shared_ptr<DeviceRequest>& request) override {
     m_engine.wt_process_request_once(request);
   }
+  uint64_t connections() override { return m_engine.connects(); }
   // Posts the full forget and then onFirmwareChanged to the device's job queue.
   void firmware_changed() override;
 

@@ -140,6 +140,8 @@ class DeviceRequestEngine {
 
   // Single attempt of a request on the write thread (also for reads that bypass the queue).
   void wt_process_request_once(const std::shared_ptr<DeviceRequest>& request);
+  // How many times the link came up so far.
+  uint64_t connects();
 
  private:
   // The sentry text of a silent device: "device pid 0x%04X after %d no response, <outcome>",
@@ -151,7 +153,6 @@ class DeviceRequestEngine {
   bool wt_send_command(const std::vector<Byte>& bytes, bool need_read);
   // The write on the device's executor ended, with `error` when it failed.
   void write_finished(std::exception_ptr error);
-  uint64_t connects();
   void request_verify_connect(uint64_t connects_at_write);
   void merge(const std::shared_ptr<DeviceRequest>& added, const MergeFunction& merge);
   void cache_response(const std::shared_ptr<DeviceRequest>& request);

@@ -50,6 +50,11 @@ bool FirmwareCheck::request_once(std::vector<Byte> command, unsigned padded, std
   return true;
 }
 
+bool FirmwareCheck::known(const std::string& text) {
+  std::lock_guard lock(m_fwinfo.mutex());
+  return m_fwinfo.text_locked() == text;
+}
+
 bool FirmwareCheck::wt_do_fwcheck() {
   if (!m_need_fwcheck) {
     VUROV_TRACE(kTag, 2, "skipping wt_do_fwcheck");
@@ -62,24 +67,46 @@ bool FirmwareCheck::wt_do_fwcheck() {
     return true;
   }
 
+  const uint64_t connections = m_host.connections();
   const std::string text = wt_read_fwinfo();
   if (text.empty()) {
     VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, false, error reading fw info, err=%s", errstring().c_str());
     return false;
   }
   VUROV_TRACE(kTag, 2, "wt_do_fwcheck read fwinfo %s", text.c_str());
+  if (known(text)) {
+    m_need_fwcheck.exchange(false);
+    VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, true, fw version matched (%s)", text.c_str());
+    return true;
+  }
+  const std::string again = wt_read_fwinfo();
+  if (again.empty()) {
+    VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, false, error reading fw info again, err=%s", errstring().c_str());
+    return false;
+  }
+  if (known(again)) {
+    m_need_fwcheck.exchange(false);
+    VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, true, fw version matched when read again (%s; first read %s)",
+                again.c_str(), text.c_str());
+    return true;
+  }
+  if (m_host.connections() != connections || again != text) {
+    const bool reconnected = m_host.connections() != connections;
+    VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, false, %s (read %s, then %s): checked again later",
+                reconnected ? "the link came up again during the reads" : "the two reads disagree", text.c_str(),
+                again.c_str());
+    errcode = reconnected ? ErrorCode::NotConnected : ErrorCode::NoResponse;
+    errcode_str = nullptr;
+    errcode_sys = 0;
+    return false;
+  }
   VUROV_TRACE(kTag, 2, "wt_do_fwcheck, no longer need fwcheck since we are performing it");
   m_need_fwcheck.exchange(false);
-
   {
     std::lock_guard lock(m_fwinfo.mutex());
-    std::string& known = m_fwinfo.text_locked();
-    if (known == text) {
-      VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, true, fw version matched (%s)", text.c_str());
-      return true;
-    }
-    VUROV_TRACE(kTag, 2, "wt_do_fwcheck fwinfo differs (old=%s new=%s)", known.c_str(), text.c_str());
-    known.clear();
+    std::string& trusted = m_fwinfo.text_locked();
+    VUROV_TRACE(kTag, 2, "wt_do_fwcheck fwinfo differs (old=%s new=%s)", trusted.c_str(), text.c_str());
+    trusted.clear();
   }
   m_host.firmware_changed();
   VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, false, FwVersionChanged");

@@ -8,6 +8,13 @@
 //
 // Hints (index and version of feature 0x0003, the entity that gave the text) keep a
 // routine check at two round trips, or one for a version-0 feature.
+//
+// A text that differs is read once more before it counts: an answer that comes late to an
+// earlier read (one a disconnection cut short) is taken for the answer of the next read of
+// the same kind, and tells another entity's text. Only a second read that agrees, on a
+// link that came up no more meanwhile, tells a change; otherwise the request in hand fails
+// (NotConnected when the link went and came back, NoResponse when the reads disagree) and
+// the check stays requested.
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +39,8 @@ class FirmwareCheck {
     virtual FeatureProtocol feature_protocol() = 0;
     // One attempt of the request on the write thread; its result() tells the outcome.
     virtual void wt_process_request_once(const std::shared_ptr<DeviceRequest>& request) = 0;
+    // How many times the device's link came up so far.
+    virtual uint64_t connections() = 0;
     // The firmware changed: forget everything learnt, then announce onFirmwareChanged
     // (queued on the device's job queue; not waited for).
     virtual void firmware_changed() = 0;
@@ -60,6 +69,8 @@ class FirmwareCheck {
                                          bool append_unit_id, uint32_t unit_id);
 
  private:
+  // Whether `text` is the text the device object trusts.
+  bool known(const std::string& text);
   // Sends one 7-byte short report; the response padded to `padded` bytes, or false.
   bool request_once(std::vector<Byte> command, unsigned padded, std::vector<Byte>& response);
 

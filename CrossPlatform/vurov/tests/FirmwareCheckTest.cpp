@@ -32,9 +32,12 @@ class ScriptedDevice : public FirmwareCheck::Host {
   FeatureProtocol feature_protocol() override { return FeatureProtocol::Vxr20; }
   void firmware_changed() override { ++changes; }
 
+  uint64_t connections() override { return connections_; }
+
   void wt_process_request_once(const std::shared_ptr<DeviceRequest>& request) override {
-    const Bytes command = request->command();
+    Bytes command = request->command();
     sent.push_back(toHex(command));
+    if (reconnect_at_request == sent.size()) ++connections_;
     if (fail_entity && command[2] == feature_index && (command[3] >> 4) == 1 && command[4] == *fail_entity) {
       request->set_error(ErrorCode::NoResponse);
       return;
@@ -42,6 +45,11 @@ class ScriptedDevice : public FirmwareCheck::Host {
     if (silent) {
       request->set_error(ErrorCode::NoResponse);
       return;
+    }
+    // A late answer to an earlier read of another entity, taken for this one's.
+    if (!late_entity_answers.empty() && command[2] == feature_index && (command[3] >> 4) == 1) {
+      command[4] = late_entity_answers.front();
+      late_entity_answers.erase(late_entity_answers.begin());
     }
     Bytes report{0x11, 0xFF, command[2], command[3]};
     if (command[2] == 0) {
@@ -68,6 +76,9 @@ class ScriptedDevice : public FirmwareCheck::Host {
   std::vector<Entity> entities{{1, "BOT", 0x0101, 0x0005, false}, {0, "QZX", 0x1203, 0x0041, true}};
   std::optional<Byte> fail_entity;
   bool silent = false;
+  std::vector<Byte> late_entity_answers;  // the entities whose answers the next entity reads get
+  size_t reconnect_at_request = 0;        // the link comes up again as this request is sent
+  uint64_t connections_ = 1;
   std::vector<std::string> sent;
   int changes = 0;
 };
@@ -170,6 +181,47 @@ TEST_F(FirmwareCheckTest, ChangedFirmwareIsReportedOnce) {
   check_.request();
   EXPECT_TRUE(check_.wt_do_fwcheck());
   EXPECT_EQ(device_.changes, 1);
+}
+
+// A text that differs is read once more: only a second read that agrees, on a link that did
+// not come up again meanwhile, is a change.
+TEST_F(FirmwareCheckTest, ATextThatDiffersCountsOnlyWhenASecondReadAgrees) {
+  const struct {
+    const char* name;
+    std::vector<Byte> lateAnswers;  // the entities whose answers the reads of entity 0 get
+    size_t reconnectAt;             // the request as whose the link comes up again (1: the first)
+    bool newFirmware;
+    bool passes;
+    ErrorCode error;  // when it fails
+    bool changed;
+  } cases[] = {
+      {"a late answer of the boot entity", {1}, 0, false, true, ErrorCode::Success, false},
+      {"two late answers that disagree", {1, 2}, 0, false, false, ErrorCode::NoResponse, false},
+      {"a link that came back during the second read", {1, 1}, 3, false, false, ErrorCode::NotConnected, false},
+      {"a firmware that changed", {}, 0, true, false, ErrorCode::FwVersionChanged, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDevice device;
+    device.entities = {{0, "QZX", static_cast<uint16_t>(c.newFirmware ? 0x1204 : 0x1203), 0x0041, true},
+                       {1, "BOT", 0x0101, 0x0005, true},
+                       {1, "BOT", 0x0102, 0x0005, true}};
+    device.late_entity_answers = c.lateAnswers;
+    device.reconnect_at_request = c.reconnectAt;
+    FirmwareText fwinfo;
+    fwinfo.set("0QZX120300411A2B3C4D");
+    FirmwareCheck check(device, fwinfo);
+    check.set_hints(3, 1, 0);
+    check.request();
+    EXPECT_EQ(check.wt_do_fwcheck(), c.passes);
+    if (!c.passes) {
+      EXPECT_EQ(errcode, c.error);
+    }
+    EXPECT_EQ(device.changes, c.changed ? 1 : 0);
+    // Undecided, it is checked again at the next request.
+    EXPECT_EQ(check.requested(), !c.passes && !c.changed);
+    EXPECT_EQ(fwinfo.get(), c.changed ? "" : "0QZX120300411A2B3C4D");
+  }
 }
 
 TEST_F(FirmwareCheckTest, UnitIdChangeIsAFirmwareChange) {
