@@ -90,8 +90,8 @@ bool FirmwareCheck::wt_do_fwcheck() {
                 again.c_str(), text.c_str());
     return true;
   }
-  if (m_host.connections() != connections || again != text) {
-    const bool reconnected = m_host.connections() != connections;
+  const bool reconnected = m_host.connections() != connections;
+  if (reconnected || again != text) {
     VUROV_TRACE(kTag, 2, "wt_do_fwcheck exit, false, %s (read %s, then %s): checked again later",
                 reconnected ? "the link came up again during the reads" : "the two reads disagree", text.c_str(),
                 again.c_str());
